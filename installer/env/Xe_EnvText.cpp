@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "installer/env/Xe_EnvBind.h"
 #include "xeport/codepage.h"
+#include "xeport/sysdir.h"
 #include "xeport/utf.h"
 
 std::u16string XeEnvWide(const char* text, int n) { return xeport::AnsiToUtf16(text, n); }
@@ -34,4 +36,12 @@ int XeEnvLastSlash(const char* path) {
     for (int i = 0; path[i]; ++i)
         if (XeEnvIsSlash(path[i])) last = i;
     return last;
+}
+
+std::u16string XeSystemLibraryPath(const char16_t* file) {
+    WCHAR folder[MAX_PATH] = {};
+    const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return std::u16string();
+    const std::u16string path = std::u16string(folder, n) + u"/" + file;
+    return path.size() < MAX_PATH ? path : std::u16string();
 }

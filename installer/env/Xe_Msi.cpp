@@ -6,8 +6,6 @@
 #include "XeClassLib/Xe_File.h"
 #include "installer/env/Xe_EnvText.h"
 #include "installer/env/Xe_EnvBind.h"
-#include "xeport/module.h"
-#include "xeport/sysdir.h"
 
 const char* const g_XeMsiEntryNames[19] = {
     "MsiApplyPatchA",
@@ -53,9 +51,8 @@ typedef UINT (*PFN_MsiVerifyPackageA)(const char*);
 typedef INSTALLUILEVEL (*PFN_MsiSetInternalUI)(INSTALLUILEVEL, HWND*);
 
 struct MsiState {
-    HMODULE module = nullptr;
+    Xe_BoundLibrary<kEntries> library;
     int live = 0;
-    FARPROC entries[kEntries] = {};
 };
 
 MsiState& S() {
@@ -65,7 +62,7 @@ MsiState& S() {
 
 template <class F>
 F EntryOf(Entry e) {
-    return XeEntryAs<F>(S().entries[e]);
+    return S().library.Entry<F>(e);
 }
 
 HRESULT Coded(UINT error) { return error == 0 ? 0 : (HRESULT)(0x800F0000u | error); }
@@ -91,23 +88,13 @@ HRESULT ReadProperty(Read read, Xe_AString& text) {
 
 Xe_Msi::Xe_Msi() {
     MsiState& s = S();
-    if (s.live == 0 && !s.module) {
-        WCHAR folder[MAX_PATH] = {};
-        const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-        if (n > 0 && n < MAX_PATH) {
-            const std::u16string path = std::u16string(folder, n) + u"/msi.dll";
-            s.module = LoadLibraryW(path.c_str());
-        }
-        if (s.module)
-            for (int i = 0; i < kEntries; ++i)
-                s.entries[i] = GetProcAddress(s.module, g_XeMsiEntryNames[i]);
-    }
+    if (s.live == 0 && !s.library.module) s.library.Load(u"msi.dll", g_XeMsiEntryNames);
     ++s.live;
 }
 
 Xe_Msi::~Xe_Msi() { --S().live; }
 
-bool Xe_Msi::IsLoaded() { return S().module != nullptr; }
+bool Xe_Msi::IsLoaded() { return S().library.module != nullptr; }
 
 UINT Xe_Msi::MsiCloseHandle(MSIHANDLE handle) {
     auto f = EntryOf<PFN_MsiCloseHandle>(kCloseHandle);

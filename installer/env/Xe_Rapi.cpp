@@ -4,8 +4,6 @@
 
 #include "installer/env/Xe_Registry.h"
 #include "installer/env/Xe_EnvBind.h"
-#include "xeport/module.h"
-#include "xeport/sysdir.h"
 
 const char* const g_XeRapiEntryNames[31] = {
     "CeRapiInitEx",      "CeRapiUninit",        "CeGetLastError",
@@ -59,11 +57,10 @@ enum Entry {
 };
 
 struct RapiState {
-    HMODULE module = nullptr;
     bool loadTried = false;
     int connections = 0;
     DWORD storedError = 0;
-    FARPROC entries[kEntries] = {};
+    Xe_BoundLibrary<kEntries> library;
 };
 
 RapiState& S() {
@@ -73,7 +70,7 @@ RapiState& S() {
 
 template <class F>
 F EntryOf(Entry e) {
-    return XeEntryAs<F>(S().entries[e]);
+    return S().library.Entry<F>(e);
 }
 
 // The wrapper rule: load and connect, call the entry when it exists, leave.
@@ -116,23 +113,16 @@ bool XeRapiLoad() {
     if (s.loadTried) return XeRapiIsLoaded();
     s.loadTried = true;
     // Only the system folder is looked in.
-    WCHAR folder[MAX_PATH] = {};
-    const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-    std::u16string path;
-    if (n > 0 && n < MAX_PATH) path.assign(folder, n);
-    path += u"/rapi.dll";
-    if (n > 0 && n < MAX_PATH && path.size() < MAX_PATH) s.module = LoadLibraryW(path.c_str());
-    if (!s.module) {
+    if (!s.library.Load(u"rapi.dll", g_XeRapiEntryNames)) {
         SetLastError(XE_ERROR_DEVICE_NOT_CONNECTED);
         return false;
     }
-    for (int i = 0; i < kEntries; ++i) s.entries[i] = GetProcAddress(s.module, g_XeRapiEntryNames[i]);
     return true;
 }
 
 bool XeRapiIsLoaded() {
     const RapiState& s = S();
-    return s.loadTried && s.module != nullptr;
+    return s.loadTried && s.library.module != nullptr;
 }
 
 bool XeRapiConnect() {
