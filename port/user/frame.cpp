@@ -606,6 +606,11 @@ DisplayTopLook TopLookLocked(const Window* w) {
     look.icon = w->iconBig ? w->iconBig : w->iconSmall;
     if (!look.icon && w->cls) look.icon = w->cls->icon ? w->cls->icon : w->cls->iconSmall;
     look.raised = w->raised;
+    if (w->foreign) {
+        look.kind = DisplayTopLook::Foreign;
+        look.foreign = w->foreign;
+        look.taskbar = false;
+    }
     return look;
 }
 

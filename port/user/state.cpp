@@ -21,7 +21,7 @@ void OnClockMoved(void*) {
     State* s = g_ready.load(std::memory_order_acquire);
     if (!s) return;
     std::lock_guard<std::mutex> lock(s->mu);
-    for (auto& [tid, q] : s->queues) q->cv.notify_all();
+    for (auto& [tid, q] : s->queues) Wake(q);
 }
 
 LRESULT CALLBACK DesktopProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -91,6 +91,12 @@ State* MakeState() {
                           WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
     s->desktop->rect = s->desktop->client = s->monitors[0].monitor;
     s->messageRoot = MakeRoot(*s, MakeSystemClass(*s, u"Message"), WS_POPUP);
+    // What another program's window is as the layer's (xeport/foreign.h): a plain
+    // window on the window colour.
+    WndClass* foreign = MakeSystemClass(*s, u"XeForeignWindow");
+    foreign->system = true;
+    foreign->background = (HBRUSH)(uintptr_t)(COLOR_WINDOW + 1);
+    foreign->cursor = SystemCursor(32512);
     size_t controls = 0;
     const xeport::controls::SystemClass* table = xeport::controls::SystemClasses(&controls);
     for (size_t i = 0; i < controls; ++i) {
@@ -129,6 +135,7 @@ struct QueueOwner {
             }
             if (s.lastKeyboardTid == q->tid) s.lastKeyboardTid = 0;
             s.queues.erase(q->tid);
+            CloseHostLoop(q);
         }
         delete q;
     }
@@ -193,7 +200,9 @@ Window* OwnWindowOrError(HWND h, Lock& lock) {
 }
 
 void Wake(Queue* q) {
-    if (q) q->cv.notify_all();
+    if (!q) return;
+    q->cv.notify_all();
+    SignalHostLoop(q);
 }
 
 size_t StrLen16(LPCWSTR s) {

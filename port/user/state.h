@@ -104,6 +104,12 @@ struct Window {
     HMENU sysMenu = nullptr; // the window's copy of the system menu
     LRESULT ncPressed = 0;   // the caption button shown pushed (HTCLOSE…), 0 for none
     uint32_t raised = 0;     // times raised to the top of its band, for the display
+    // A wrap of another program's window (foreign.cpp): its native id, and where the
+    // native side put it last, applied when its thread next takes messages.
+    uintptr_t foreign = 0;
+    bool foreignMoved = false;
+    bool foreignPlacing = false; // the next SetWindowPos is the native side's move
+    RECT foreignRect{};
 };
 
 // A message sent across threads. It lives on the sender's stack: the sender waits
@@ -191,6 +197,8 @@ struct Queue {
     int windows = 0;
     int paintCount = 0;
     HWND moveSize = nullptr; // the window of a running move or size loop
+    std::vector<HWND> foreignMoved; // wrapped windows the native side moved
+    int hostFd = -1;                // the host loop's eventfd, once asked for
 };
 
 struct Hook {
@@ -288,7 +296,15 @@ Window* WinOrError(HWND h);
 // ERROR_ACCESS_DENIED (a window of another thread) otherwise.
 Window* OwnWindowOrError(HWND h, Lock& lock);
 
+// Wakes the queue's thread: its waits and its host loop.
 void Wake(Queue* q);
+
+// Wrapped windows of other programs and the host loop (foreign.cpp), under the lock.
+// ApplyForeignPlaces moves the wrapped windows of the queue the native side moved
+// (releasing the lock meanwhile); true when there were any.
+bool ApplyForeignPlaces(Queue* q, Lock& lock);
+void SignalHostLoop(Queue* q);
+void CloseHostLoop(Queue* q);
 
 // Upper-cased copy for comparisons without regard to case (ASCII and Latin-1).
 std::u16string FoldName(LPCWSTR name);
