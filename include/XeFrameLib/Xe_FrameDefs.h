@@ -10,9 +10,9 @@
 #define XE_FRAME_API XE_VISIBLE
 
 // Result codes of the frame library (0 is success).
-constexpr int XE_FRAME_ERR_VERSION = XE_MSG_LIBRARY_LOAD;       // wrong or missing version
-constexpr int XE_FRAME_ERR_LOAD = XE_MSG_DLL_ERROR;          // module not loaded
-constexpr int XE_FRAME_ERR_DOWNLOAD = XE_MSG_DLL_DOWNLOAD;      // installer failed
+constexpr int XE_FRAME_ERR_VERSION = XE_MSG_LIBRARY_LOAD;              // wrong or missing version
+constexpr int XE_FRAME_ERR_LOAD = XE_MSG_DLL_ERROR;                    // module not loaded
+constexpr int XE_FRAME_ERR_DOWNLOAD = XE_MSG_DLL_DOWNLOAD;             // installer failed
 constexpr int XE_FRAME_ERR_CREATE_OBJECT = XE_MSG_FRAME_OBJECT_CREATE; // no frame object
 constexpr int XE_FRAME_ERR_REGISTER_SVC = XE_MSG_SERVICE_REGISTER;
 constexpr int XE_FRAME_ERR_UNREGISTER_SVC = XE_MSG_SERVICE_UNREGISTER;
