@@ -10,10 +10,10 @@
 
 #include <string>
 
+#include "hosts/KestrovaX/KestrovaXForwarding.h"
 #include "hosts/KestrovaX/KestrovaXPaths.h"
 #include "XePlatformLib/Xe_FontInfo.h"
 #include "XePlatformLib/Xe_ImageItem.h"
-#include "hosts/KestrovaX/Xe_PlatformEventOverrides.h"
 #include "XeClassLib/Xe_Variant.h"
 #include "XeBaseLib/Xe_WString.h"
 
@@ -61,7 +61,7 @@ enum : DWORD {
     XE_QT_STRETCH = 0x8000,
 };
 
-class CKestrovaXCtrl : public COleControl, public Xe_PlatformEventHandler, public Xe_KestrovaPaths {
+class CKestrovaXCtrl : public COleControl, public Xe_HostEventForwarder, public Xe_KestrovaPaths {
     DECLARE_DYNCREATE(CKestrovaXCtrl)
 
 public:
@@ -107,7 +107,6 @@ public:
     void FireActivate();
     void FireVisible(BOOL show);
     void FireLButtonDown(LONG flags, LONG x, LONG y);
-    void FirePlatformError(LONG code, const Xe_WString& text);
 
     // ---- parsing of the QuickTabs texts
     // The layout flags of a layout text, and the text of flags.
@@ -171,9 +170,19 @@ public:
     // "Resource" setting of the instance names, read again for each window.
     void ReadWindowIcons();
 
-    // ---- Xe_PlatformEventHandler
-    XE_PLATFORM_EVENT_HANDLER_OVERRIDES
+    // ---- the platform's notifications the control handles itself or with steps of
+    // its own (the rest: Xe_HostEventForwarder)
+    void OnLoadCompleted(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) override;
+    void OnNavigateComplete(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) override;
+    void OnExitApplication() override;
+    void OnAddLog(Xe_WString text, int kind) override;
+    XE_HOST_CONTROL_OVERRIDES
 
+protected:
+    // The host's answers to the forwarded window requests are for the application.
+    void BeforeHostRequest() override;
+
+public:
 protected:
     // ---- properties (dispatch identifiers 1 to 30, 62)
     std::u16string GetKey();
@@ -335,7 +344,6 @@ private:
     void SizeTopForm();
     int AskPermission(DISPID event);
     void WriteTrace(const Xe_WString& text);
-    void FireElement(DISPID event, const Xe_DOMElement* element);
     void SelectContext(Xe_Container* context);
     int Box(const Xe_WString& text, UINT type);
 

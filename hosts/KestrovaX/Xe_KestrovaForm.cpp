@@ -13,6 +13,7 @@
 
 #include "hosts/KestrovaX/KestrovaXCtrl.h"
 #include "XePlatformLib/Xe_CommBase.h"
+#include "hosts/KestrovaX/KestrovaXText.h"
 #include "hosts/KestrovaX/Xe_KestrovaWin32Form.h"
 #include "XeClassLib/Xe_MessageList.h"
 #include "XePlatformLib/Xe_PlatformEventHandler.h"
@@ -20,16 +21,14 @@
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "XeClassLib/Xe_MsgCodes.h"
 
+using kestrovax::W;
+
 namespace {
 
 const char kSource[] = "Xe_KestrovaForm";
 constexpr int kExecFailed = XE_MSG_EXECPROC_FAILED;
 // A message box shows at most this much of an alert.
 constexpr int kAlertLimit = 4096;
-
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
 
 HWND HandleOf(Xe_FormWin32* window) {
     return window ? window->GetSafeHwnd() : nullptr;

@@ -19,12 +19,11 @@
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "XeClassLib/Xe_MsgCodes.h"
+#include "hosts/KestrovaX/KestrovaXText.h"
+
+using kestrovax::W;
 
 namespace {
-
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
 
 HWND HandleOf(const CWnd* w) {
     return w && w->m_hWnd && ::IsWindow(w->m_hWnd) ? w->m_hWnd : nullptr;

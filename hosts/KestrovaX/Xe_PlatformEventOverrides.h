@@ -1,6 +1,6 @@
-// The operations of the platform's event handler, declared as overrides by every
-// window of this module that answers a form's host calls: the form control, the
-// application control and the platform dialog.
+// The operations of the platform's event handler, declared as overrides by the
+// platform dialog, which answers every host call of its form itself (the two
+// controls forward most of theirs through Xe_HostEventForwarder).
 #pragma once
 
 #include "XePlatformLib/Xe_PlatformEventHandler.h"
