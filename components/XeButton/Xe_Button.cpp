@@ -36,15 +36,13 @@ std::vector<Xe_ComWrittenProp> Xe_Button::WrittenProps() {
         rows.push_back(XeComBaseProp(name));
     // A new dataset drops the record the expression made with the old one.
     rows.push_back(XeComBaseProp(u"BindDataset").Setter(S(BindDataset)));
-    for (const WCHAR* name : {u"Column", u"Left", u"Top", u"Right", u"Bottom", u"Width", u"Height"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row : XeComBaseProps({u"Column", XeComRowsOf::Place}))
+        rows.push_back(row);
     rows.push_back(XeComBaseProp(u"Redraw").Kind(5));
-    for (const WCHAR* name :
-         {u"Font", u"FontName", u"FontSize", u"DisplayFontName", u"DisplayFontSize", u"ToolTipText",
-          u"Style", u"BorderColor", u"DkShadowColor", u"Hilight3dColor", u"Face3dColor",
-          u"ShadowColor", u"UserData", u"TabOrder", u"TabStop", u"DragMode", u"DropMode",
-          u"DragImageID", u"LayoutRtl"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row :
+         XeComBaseProps({XeComRowsOf::Font, u"ToolTipText", u"Style", XeComRowsOf::Frame,
+                         u"UserData", u"TabOrder", u"TabStop", XeComRowsOf::Drag, u"LayoutRtl"}))
+        rows.push_back(row);
     rows.push_back(XeComBaseProp(u"DomainID").Setter(S(DomainID)));
     rows.push_back(XeComBaseProp(u"Text").Kind(22).Setter(S(Text)));
     const std::vector<Xe_ComWrittenProp> own = {

@@ -28,13 +28,11 @@ std::vector<Xe_ComWrittenProp> CalendarProps() {
                               u"FontName", u"FontSize"})
         rows.push_back(XeComBaseProp(name));
     rows.push_back(XeComBaseProp(u"FixedFont").Describe(u"FixedFont Property"));
-    for (const WCHAR* name :
-         {u"Height",      u"ID",          u"BorderColor", u"DkShadowColor", u"Hilight3dColor",
-          u"Face3dColor", u"ShadowColor", u"Left",        u"Redraw",        u"Right",
-          u"Style",       u"Top",         u"Visible",     u"Width",         u"Color",
-          u"UserData",    u"TabOrder",    u"TabStop",     u"DisableColor",  u"DisableBkColor",
-          u"DragMode",    u"DropMode",    u"DragImageID", u"LayoutRtl"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row : XeComBaseProps(
+             {u"Height", u"ID", XeComRowsOf::Frame, u"Left", u"Redraw", u"Right", u"Style", u"Top",
+              u"Visible", u"Width", u"Color", u"UserData", u"TabOrder", u"TabStop", u"DisableColor",
+              u"DisableBkColor", XeComRowsOf::Drag, u"LayoutRtl"}))
+        rows.push_back(row);
     const std::vector<Xe_ComWrittenProp> own = {
         SETTER(DomainID, 23, u"", u"", 1),
         XeComBaseProp(u"BindDataset"),

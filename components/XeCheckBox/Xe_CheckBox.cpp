@@ -34,29 +34,10 @@ std::vector<Xe_ComWrittenProp> Xe_CheckBox::WrittenProps() {
          {u"ID", u"Color", u"BkColor", u"DisableColor", u"DisableBkColor", u"Visible"})
         rows.push_back(XeComBaseProp(name));
     rows.push_back(XeComBaseProp(u"Enable").Describe(u"ENABLE Property"));
-    for (const WCHAR* name : {u"BindDataset",
-                              u"Column",
-                              u"Left",
-                              u"Top",
-                              u"Right",
-                              u"Bottom",
-                              u"Width",
-                              u"Height",
-                              u"Redraw",
-                              u"Font",
-                              u"FontName",
-                              u"FontSize",
-                              u"DisplayFontName",
-                              u"DisplayFontSize",
-                              u"ToolTipText",
-                              u"Style",
-                              u"UserData",
-                              u"TabOrder",
-                              u"TabStop",
-                              u"DragMode",
-                              u"DropMode",
-                              u"DragImageID"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row : XeComBaseProps(
+             {u"BindDataset", u"Column", XeComRowsOf::Place, u"Redraw", XeComRowsOf::Font,
+              u"ToolTipText", u"Style", u"UserData", u"TabOrder", u"TabStop", XeComRowsOf::Drag}))
+        rows.push_back(row);
     rows.push_back(XeComBaseProp(u"DomainID").Setter(S(DomainID)));
     const std::vector<Xe_ComWrittenProp> own = {
         OWN(Text, 1, u"", u"", 2),

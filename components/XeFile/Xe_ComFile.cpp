@@ -17,9 +17,9 @@ constexpr LONG kOtherCount = 1;
 
 std::vector<Xe_ComWrittenProp> FileProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name : {u"ID", u"Left", u"Top", u"Right", u"Bottom", u"Width", u"Height",
-                              u"UserData", u"TabOrder"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row :
+         XeComBaseProps({u"ID", XeComRowsOf::Place, u"UserData", u"TabOrder"}))
+        rows.push_back(row);
     rows.push_back(XeComOwnProp(u"FileName", XE_COM_GET(Xe_ComFile, FileName),
                                 XE_COM_SET(Xe_ComFile, FileName), 9, u"", u"", u"FileName Property",
                                 1));

@@ -35,40 +35,12 @@ constexpr const char* kSource = "Xe_Image";
 
 std::vector<Xe_ComWrittenProp> Xe_Image::WrittenProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name : {u"ID",
-                              u"Color",
-                              u"DisableBkColor",
-                              u"Visible",
-                              u"Enable",
-                              u"BindDataset",
-                              u"Column",
-                              u"Left",
-                              u"Top",
-                              u"Right",
-                              u"Bottom",
-                              u"Width",
-                              u"Height",
-                              u"Redraw",
-                              u"Font",
-                              u"FontName",
-                              u"FontSize",
-                              u"DisplayFontName",
-                              u"DisplayFontSize",
-                              u"ToolTipText",
-                              u"Style",
-                              u"BorderColor",
-                              u"DkShadowColor",
-                              u"Hilight3dColor",
-                              u"Face3dColor",
-                              u"ShadowColor",
-                              u"DragMode",
-                              u"DropMode",
-                              u"DragImageID",
-                              u"UserData",
-                              u"TabOrder",
-                              u"TabStop",
-                              u"LayoutRtl"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row :
+         XeComBaseProps({u"ID", u"Color", u"DisableBkColor", u"Visible", u"Enable", u"BindDataset",
+                         u"Column", XeComRowsOf::Place, u"Redraw", XeComRowsOf::Font,
+                         u"ToolTipText", u"Style", XeComRowsOf::Frame, XeComRowsOf::Drag,
+                         u"UserData", u"TabOrder", u"TabStop", u"LayoutRtl"}))
+        rows.push_back(row);
     rows.push_back(XeComBaseProp(u"DomainID").Setter(S(DomainID)).Kind(23).Group(1));
     rows.push_back(OWN(ImageID, 3, u"", u"", 1).DispId(1));
     rows.push_back(OWN(Static, 2, u"", u"TRUE", 1));

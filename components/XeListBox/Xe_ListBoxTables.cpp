@@ -17,13 +17,11 @@ namespace {
 
 std::vector<Xe_ComWrittenProp> ListBoxProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name : {u"ID",          u"Color",    u"BkColor",         u"DisableBkColor",
-                              u"Visible",     u"Enable",   u"BindDataset",     u"Column",
-                              u"Left",        u"Top",      u"Right",           u"Bottom",
-                              u"Width",       u"Height",   u"Redraw",          u"Font",
-                              u"FontName",    u"FontSize", u"DisplayFontName", u"DisplayFontSize",
-                              u"ToolTipText", u"Style"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row :
+         XeComBaseProps({u"ID", u"Color", u"BkColor", u"DisableBkColor", u"Visible", u"Enable",
+                         u"BindDataset", u"Column", XeComRowsOf::Place, u"Redraw",
+                         XeComRowsOf::Font, u"ToolTipText", u"Style"}))
+        rows.push_back(row);
     // The list's border line is unset unless the document sets it.
     rows.push_back(XeComBaseProp(u"BorderColor").Default(u"-1"));
     for (const WCHAR* name : {u"DkShadowColor", u"Hilight3dColor", u"Face3dColor", u"ShadowColor",

@@ -21,9 +21,9 @@ constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
 
 std::vector<Xe_ComWrittenProp> PieProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name : {u"ID", u"Visible", u"Left", u"Top", u"Right", u"Bottom", u"Width",
-                              u"Height", u"Redraw", u"UserData"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row :
+         XeComBaseProps({u"ID", u"Visible", XeComRowsOf::Place, u"Redraw", u"UserData"}))
+        rows.push_back(row);
     rows.push_back(XeComBaseProp(u"TabOrder").Kind(5));
     rows.push_back(XeComBaseProp(u"BkColor"));
     const std::vector<Xe_ComWrittenProp> own = {

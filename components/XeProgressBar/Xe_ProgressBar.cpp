@@ -31,10 +31,10 @@ constexpr DWORD kWindow = 0x80000005;
 
 std::vector<Xe_ComWrittenProp> Xe_ProgressBar::WrittenProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name :
-         {u"ID", u"Visible", u"Left", u"Top", u"Right", u"Bottom", u"Width", u"Height", u"Redraw",
-          u"Enable", u"UserData", u"TabOrder", u"TabStop"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row :
+         XeComBaseProps({u"ID", u"Visible", XeComRowsOf::Place, u"Redraw", u"Enable", u"UserData",
+                         u"TabOrder", u"TabStop"}))
+        rows.push_back(row);
     rows.push_back(XeComBaseProp(u"DomainID").Setter(S(DomainID)));
     rows.push_back(XeComBaseProp(u"Style"));
     rows.push_back(XeComBaseProp(u"LayoutRtl"));

@@ -47,16 +47,11 @@ std::vector<Xe_ComWrittenProp> Xe_Radio::WrittenProps() {
                        .Choices(u"None,Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default")
                        .Kind(15)
                        .Group(2));
-    for (const WCHAR* name : {u"DisableBkColor",  u"DisableColor",   u"BindDataset",
-                              u"Column",          u"Left",           u"Top",
-                              u"Right",           u"Bottom",         u"Width",
-                              u"Height",          u"Redraw",         u"DisplayFontName",
-                              u"DisplayFontSize", u"Style",          u"BorderColor",
-                              u"DkShadowColor",   u"Hilight3dColor", u"Face3dColor",
-                              u"ShadowColor",     u"UserData",       u"TabOrder",
-                              u"TabStop",         u"DragMode",       u"DropMode",
-                              u"DragImageID",     u"LayoutRtl"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row : XeComBaseProps(
+             {u"DisableBkColor", u"DisableColor", u"BindDataset", u"Column", XeComRowsOf::Place,
+              u"Redraw", u"DisplayFontName", u"DisplayFontSize", u"Style", XeComRowsOf::Frame,
+              u"UserData", u"TabOrder", u"TabStop", XeComRowsOf::Drag, u"LayoutRtl"}))
+        rows.push_back(row);
     rows.push_back(XeComBaseProp(u"DomainID").Setter(S(DomainID)));
     rows.push_back(XeComOwnProp(u"Text", G(Text), nullptr, 4, u"", u"", u"Text Property", 1));
     for (const Xe_ComWrittenProp& margin :

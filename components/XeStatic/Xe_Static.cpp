@@ -26,30 +26,11 @@ namespace {
 
 std::vector<Xe_ComWrittenProp> Xe_Static::WrittenProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name : {u"ID",
-                              u"Color",
-                              u"BkColor",
-                              u"Border",
-                              u"DisableBkColor",
-                              u"Visible",
-                              u"Enable",
-                              u"BindDataset",
-                              u"Column",
-                              u"Left",
-                              u"Top",
-                              u"Right",
-                              u"Bottom",
-                              u"Width",
-                              u"Height",
-                              u"Redraw",
-                              u"Font",
-                              u"FontName",
-                              u"FontSize",
-                              u"DisplayFontName",
-                              u"DisplayFontSize",
-                              u"Style",
-                              u"UserData"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row :
+         XeComBaseProps({u"ID", u"Color", u"BkColor", u"Border", u"DisableBkColor", u"Visible",
+                         u"Enable", u"BindDataset", u"Column", XeComRowsOf::Place, u"Redraw",
+                         XeComRowsOf::Font, u"Style", u"UserData"}))
+        rows.push_back(row);
     rows.push_back(XeComBaseProp(u"TabOrder").Kind(5));
     rows.push_back(XeComBaseProp(u"DomainID").Setter(S(DomainID)));
     for (const WCHAR* name : {u"BorderColor", u"DkShadowColor", u"Hilight3dColor"})

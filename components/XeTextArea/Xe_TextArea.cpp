@@ -34,41 +34,12 @@ constexpr const char* kSource = "Xe_TextArea";
 
 std::vector<Xe_ComWrittenProp> Xe_TextArea::WrittenProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name : {u"ID",
-                              u"Color",
-                              u"Border",
-                              u"DisableBkColor",
-                              u"Visible",
-                              u"Enable",
-                              u"BindDataset",
-                              u"Column",
-                              u"Left",
-                              u"Top",
-                              u"Right",
-                              u"Bottom",
-                              u"Width",
-                              u"Height",
-                              u"Redraw",
-                              u"Font",
-                              u"FontName",
-                              u"FontSize",
-                              u"DisplayFontName",
-                              u"DisplayFontSize",
-                              u"ToolTipText",
-                              u"Style",
-                              u"BorderColor",
-                              u"DkShadowColor",
-                              u"Hilight3dColor",
-                              u"Face3dColor",
-                              u"ShadowColor",
-                              u"UserData",
-                              u"TabOrder",
-                              u"TabStop",
-                              u"DragMode",
-                              u"DropMode",
-                              u"DragImageID",
-                              u"LayoutRtl"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row :
+         XeComBaseProps({u"ID", u"Color", u"Border", u"DisableBkColor", u"Visible", u"Enable",
+                         u"BindDataset", u"Column", XeComRowsOf::Place, u"Redraw",
+                         XeComRowsOf::Font, u"ToolTipText", u"Style", XeComRowsOf::Frame,
+                         u"UserData", u"TabOrder", u"TabStop", XeComRowsOf::Drag, u"LayoutRtl"}))
+        rows.push_back(row);
     XeComWritten(rows, u"Face3dColor").Describe(u"Face3dColor Property");
     rows.push_back(XeComOwnProp(u"DomainID", XE_COM_GET(Xe_Component, DomainID), S(DomainID), 23,
                                 u"", u"", u"DomainID Property", 1));
