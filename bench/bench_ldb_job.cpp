@@ -4,9 +4,6 @@
 // the adapter), EndJob -- and, as the floor, the same variables and datasets
 // built and dropped in a loop without the worker.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <climits>
 #include <string>
 
 #include "DbFakeJournal.h"
@@ -15,18 +12,11 @@
 #include "XeClassLib/Xe_Variable.h"
 #include "XeDBWorker/Xe_NQDBWorker.h"
 #include "XeFrameLib/Xe_Provider.h"
+#include "xe_bin_dir.h"
 
 namespace {
 
 constexpr int kJobs = 10000;
-
-std::u16string BinDir() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string p(buf, n > 0 ? (size_t)n : 0);
-    p = p.substr(0, p.rfind('/'));
-    return std::u16string(p.begin(), p.end());
-}
 
 const Xe_Dataset& Input() {
     static Xe_Dataset* ds = [] {
@@ -59,7 +49,7 @@ public:
 void BM_WorkerJobs(benchmark::State& state) {
     Xe_EnvProvider env;
     BenchWorker w(&env);
-    const std::u16string dir = BinDir();
+    const std::u16string dir = XeBinDir();
     w.SetDriverPath(dir.c_str());
     w.SetDriverID(u"fake");
     w.SetDriverName(u"DbLinkFake");

@@ -2,6 +2,7 @@
 // settings, the results, and the job steps around the local service.
 #include "XeDBWorker/Xe_NQDBWorker.h"
 
+#include <initializer_list>
 #include <new>
 
 #include "XeBaseLib/Xe_CodePage.h"
@@ -217,6 +218,23 @@ void Xe_NQDBWorker::SetResultMessage(const Xe_Message* message) {
 
 // ---------------------------------------------------------------- the adapter and the extension
 
+// The service of a module named by the environment: from the driver folder, else
+// from the default component folder; null when neither has it.
+Xe_SvcWrapper* Xe_NQDBWorker::LoadModuleService(const WCHAR* moduleKey, const WCHAR* idKey,
+                                                const WCHAR* typeKey, const WCHAR* nameKey,
+                                                int version) {
+    const Xe_WString module = GetEnvText(moduleKey), id = GetEnvText(idKey),
+                     type = GetEnvText(typeKey), name = GetEnvText(nameKey);
+    for (const WCHAR* folderKey : {kAdaptorDir, kDefaultCompPath}) {
+        Xe_SvcWrapper* w = nullptr;
+        if (CreateFrameService(Text(GetEnvText(folderKey)), Text(module), Text(id), Text(type),
+                               version, Text(name), w, 1) == 0 &&
+            w)
+            return w;
+    }
+    return nullptr;
+}
+
 int Xe_NQDBWorker::InitWorker() {
     m_strServiceName.Empty();
     if (m_pParent) {
@@ -225,18 +243,9 @@ int Xe_NQDBWorker::InitWorker() {
         return 0;
     }
     if (!GetEnvText(kAdaptorDb).IsEmpty()) {
-        const Xe_WString module = GetEnvText(kAdaptorModule), id = GetEnvText(kAdaptorId),
-                         type = GetEnvText(kAdaptorType), name = GetEnvText(kAdaptorName);
-        const int version = GetDriverVer();
-        Xe_SvcWrapper* w = nullptr;
-        int rc = CreateFrameService(Text(GetEnvText(kAdaptorDir)), Text(module), Text(id),
-                                    Text(type), version, Text(name), w, 1);
-        if (rc != 0 || !w) {
-            w = nullptr;
-            rc = CreateFrameService(Text(GetEnvText(kDefaultCompPath)), Text(module), Text(id),
-                                    Text(type), version, Text(name), w, 1);
-        }
-        if (rc != 0 || !w) {
+        Xe_SvcWrapper* w =
+            LoadModuleService(kAdaptorModule, kAdaptorId, kAdaptorType, kAdaptorName, GetDriverVer());
+        if (!w) {
             PlainReport(XE_DBW_ERR_DRIVER);
             return XE_DBW_ERR_DRIVER;
         }
@@ -251,18 +260,9 @@ int Xe_NQDBWorker::InitWorker() {
         }
     }
     if (!GetEnvText(kExtApi).IsEmpty()) {
-        const Xe_WString module = GetEnvText(kExtModule), id = GetEnvText(kExtId),
-                         type = GetEnvText(kExtType), name = GetEnvText(kExtName);
-        const int version = GetExtAPIVer();
-        Xe_SvcWrapper* w = nullptr;
-        int rc = CreateFrameService(Text(GetEnvText(kAdaptorDir)), Text(module), Text(id),
-                                    Text(type), version, Text(name), w, 1);
-        if (rc != 0 || !w) {
-            w = nullptr;
-            rc = CreateFrameService(Text(GetEnvText(kDefaultCompPath)), Text(module), Text(id),
-                                    Text(type), version, Text(name), w, 1);
-        }
-        if (rc != 0 || !w) {
+        Xe_SvcWrapper* w =
+            LoadModuleService(kExtModule, kExtId, kExtType, kExtName, GetExtAPIVer());
+        if (!w) {
             PlainReport(XE_DBW_ERR_EXTAPI);
             return XE_DBW_ERR_EXTAPI;
         }

@@ -161,6 +161,8 @@ protected:
                       const WCHAR* arg2 = nullptr);
     // Connect with "DBUser" and "DBPass".
     int ConnectAdapter();
+    Xe_SvcWrapper* LoadModuleService(const WCHAR* moduleKey, const WCHAR* idKey,
+                                     const WCHAR* typeKey, const WCHAR* nameKey, int version);
     // The environment value, an environment provider of the worker's own made
     // when it has none, so that no setting is lost.
     void SetEnvText(const WCHAR* name, const WCHAR* text);
