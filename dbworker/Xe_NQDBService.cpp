@@ -121,7 +121,8 @@ void Xe_NQDBServiceCtx::OnDebugTrace(const Xe_WString& text) {
 // ---------------------------------------------------------------- the service
 
 Xe_NQDBService::Xe_NQDBService()
-    : m_script(), m_ctx(this, &m_script), m_pAdapter(nullptr), m_pExtAPI(nullptr) {
+    : m_script(), m_ctx(this, &m_script), m_nIncludesDone(0), m_pAdapter(nullptr),
+      m_pExtAPI(nullptr) {
     m_script.SetExternalContext(&m_ctx);
 }
 
@@ -232,9 +233,9 @@ void Xe_NQDBService::ParseSource(Xe_NQDBWorker* worker, const Xe_WString& text) 
     m_script.Clear();
     ParseInto(worker, scriptName, text);
     // Include names met while parsing an include are appended and loaded in turn;
-    // each name is loaded once.
-    for (int i = 0; i < m_includes.Count(); ++i) {
-        const Xe_WString include = m_includes[i];
+    // each name is loaded once in the service's life.
+    for (; m_nIncludesDone < m_includes.Count(); ++m_nIncludesDone) {
+        const Xe_WString include = m_includes[m_nIncludesDone];
         if (include.IsEmpty()) continue;
         Xe_WString group = m_strSvcGroup, file = include;
         const int cut = include.Find(u"::");

@@ -111,6 +111,7 @@ private:
     Xe_Script m_script;
     Xe_NQDBServiceCtx m_ctx;
     Xe_WStrList m_includes;
+    int m_nIncludesDone; // include names loaded so far
     Xe_SvcWrapper* m_pAdapter; // the worker's
     Xe_SvcWrapper* m_pExtAPI;  // the worker's
 };

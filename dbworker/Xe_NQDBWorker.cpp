@@ -149,7 +149,8 @@ void Xe_NQDBWorker::GetDBCNS(Xe_WString& out) { out = GetEnvText(kConnection); }
 void Xe_NQDBWorker::SetDBUser(const WCHAR* user) { SetEnvText(kUser, user); }
 void Xe_NQDBWorker::GetDBUser(Xe_WString& out) { out = GetEnvText(kUser); }
 void Xe_NQDBWorker::SetDBPass(const WCHAR* password) { SetEnvText(kPass, password); }
-void Xe_NQDBWorker::GetDBPass(Xe_WString& out) { out = GetEnvText(kPass); }
+// The password goes to the adapter's Connect only; no caller reads it back.
+void Xe_NQDBWorker::GetDBPass(Xe_WString& out) { out.Empty(); }
 
 void Xe_NQDBWorker::SetExtAPIID(const WCHAR* id) {
     if (!id || !*id) return;

@@ -106,6 +106,7 @@ public:
     void SetDBUser(const WCHAR* user);
     void GetDBUser(Xe_WString& out);
     void SetDBPass(const WCHAR* password);
+    // Always the empty text: the password is never read back.
     void GetDBPass(Xe_WString& out);
     // Nothing for an empty id.
     void SetExtAPIID(const WCHAR* id);

@@ -69,6 +69,8 @@ TEST_F(DbwTest, SettersWriteTheirEnvironmentValues) {
     w->SetDBPass(u"tiger");
     w->GetDBUser(s);
     EXPECT_EQ("scott", Msg(s));
+    w->GetDBPass(s);
+    EXPECT_EQ("", Msg(s));
     EXPECT_EQ(1, w->GetPreConnect());
     EXPECT_EQ(1, w->GetDBSyncCall());
     w->SetServicePath(u"sales");
