@@ -327,6 +327,20 @@ void ParseItems(const Xe_WString& text, Xe_VariableList& out) {
     out.SetStr(Text(text));
 }
 
+// For each item name=source of the text, the dataset source of one worker (its
+// own only, or along its chain) added to the other under the name.
+void CopyDatasets(const Xe_WString& text, Xe_NQDBWorker& from, Xe_NQDBWorker& to, bool ownOnly) {
+    if (text.IsEmpty()) return;
+    Xe_VariableList items;
+    ParseItems(text, items);
+    for (int i = 0, n = items.Count(); i < n; ++i) {
+        const Xe_WString source = items.Var(i).ToString();
+        const Xe_Dataset* ds =
+            ownOnly ? from.GetSafeDataset(Text(source)) : from.GetDataset(Text(source));
+        if (ds) to.AddDataset(items.Id(i), ds);
+    }
+}
+
 } // namespace
 
 int Xe_NQDBService::CallService(const Xe_WString& serviceId, const Xe_WString& inputs,
@@ -376,28 +390,12 @@ int Xe_NQDBService::CallService(const Xe_WString& serviceId, const Xe_WString& i
         ParseItems(variables, items);
         nested->GetSafeVarList()->Append(&items);
     }
-    if (!inputs.IsEmpty()) {
-        Xe_VariableList items;
-        ParseItems(inputs, items);
-        for (int i = 0, n = items.Count(); i < n; ++i) {
-            const Xe_WString source = items.Var(i).ToString();
-            if (const Xe_Dataset* ds = caller->GetDataset(Text(source)))
-                nested->AddDataset(items.Id(i), ds);
-        }
-    }
+    CopyDatasets(inputs, *caller, *nested, false);
     const int run = nested->Run(nullptr, nullptr);
     if (nested->GetResultCode() != 0)
         SetResultCode(nested->GetResultCode(), Text(nested->GetResultMsg()));
-    if (!outputs.IsEmpty()) {
-        Xe_VariableList items;
-        ParseItems(outputs, items);
-        for (int i = 0, n = items.Count(); i < n; ++i) {
-            const Xe_WString source = items.Var(i).ToString();
-            // The nested worker's own dataset: its lookup would go on to this one's.
-            if (const Xe_Dataset* ds = nested->GetSafeDataset(Text(source)))
-                caller->AddDataset(items.Id(i), ds);
-        }
-    }
+    // The nested worker's own datasets: its lookup would go on to this one's.
+    CopyDatasets(outputs, *nested, *caller, true);
     nested->EndJob();
     nested->FreeObject();
     traceLine(u"============================= END : ");

@@ -107,6 +107,11 @@ Xe_WString Xe_NQDBWorker::GetEnvText(const WCHAR* name) {
     return v ? v->ToString() : Xe_WString();
 }
 
+int Xe_NQDBWorker::GetEnvInt(const WCHAR* name) {
+    const Xe_Variant* v = GetEnv(name);
+    return v ? (int)v->ToInteger() : 0;
+}
+
 void Xe_NQDBWorker::SetEnvText(const WCHAR* name, const WCHAR* text) {
     if (!m_pEnvProvider) MakeOwnEnvProvider();
     SetEnvStr(name, text ? text : u"");
@@ -130,10 +135,7 @@ void Xe_NQDBWorker::GetDriverID(Xe_WString& out) { out = GetEnvText(kAdaptorId);
 void Xe_NQDBWorker::SetDriverName(const WCHAR* name) { SetEnvText(kAdaptorModule, name); }
 void Xe_NQDBWorker::GetDriverName(Xe_WString& out) { out = GetEnvText(kAdaptorModule); }
 void Xe_NQDBWorker::SetDriverVer(int version) { SetEnvInt(kAdaptorVer, version); }
-int Xe_NQDBWorker::GetDriverVer() {
-    const Xe_Variant* v = GetEnv(kAdaptorVer);
-    return v ? (int)v->ToInteger() : 0;
-}
+int Xe_NQDBWorker::GetDriverVer() { return GetEnvInt(kAdaptorVer); }
 
 void Xe_NQDBWorker::SetDBCNS(const WCHAR* text) {
     SetEnvText(kConnection, text);
@@ -162,10 +164,7 @@ void Xe_NQDBWorker::GetExtAPIID(Xe_WString& out) { out = GetEnvText(kExtId); }
 void Xe_NQDBWorker::SetExtAPIName(const WCHAR* name) { SetEnvText(kExtModule, name); }
 void Xe_NQDBWorker::GetExtAPIName(Xe_WString& out) { out = GetEnvText(kExtModule); }
 void Xe_NQDBWorker::SetExtAPIVer(int version) { SetEnvInt(kExtVer, version); }
-int Xe_NQDBWorker::GetExtAPIVer() {
-    const Xe_Variant* v = GetEnv(kExtVer);
-    return v ? (int)v->ToInteger() : 0;
-}
+int Xe_NQDBWorker::GetExtAPIVer() { return GetEnvInt(kExtVer); }
 
 void Xe_NQDBWorker::SetServicePath(const WCHAR* path) {
     if (path)

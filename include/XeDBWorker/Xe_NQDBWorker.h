@@ -148,6 +148,8 @@ public:
     Xe_SvcWrapper* GetJobServiceHandle() const { return m_pJobService; }
     // The environment value's text; empty when unset.
     Xe_WString GetEnvText(const WCHAR* name);
+    // Its integer; 0 when unset.
+    int GetEnvInt(const WCHAR* name);
     // Workers between this one and the top of its chain.
     int GetNestingDepth() const;
 
