@@ -141,7 +141,7 @@ int Xe_OraCursor::BindParameters(Xe_Provider* provider, Xe_VariableListChain* ch
     if (status == OCI_NO_DATA) return 0;
     if (status != OCI_SUCCESS) return m_pOra->SetOCIError(status, f);
     // More names than there is room for: refused before anything runs.
-    if (found > kMaxBinds) return XE_DBERR_BIND;
+    if (found < 0 || found > kMaxBinds) return XE_DBERR_BIND;
 
     m_bound.clear();
     m_bound.resize((size_t)found);

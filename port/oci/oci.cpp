@@ -746,7 +746,9 @@ sword OCIStmtGetBindInfo(OCIStmt* stmtp, OCIError* errhp, ub4 size, ub4 startloc
     err->Clear();
     if (!s->prepared) return Fail(err, 24337);
     const size_t total = s->bindNames.size();
-    if (found) *found = (sb4)std::min<size_t>(total, 0x7fffffff);
+    // More names than the caller has room for: their number, negated.
+    const sb4 count = (sb4)std::min<size_t>(total, 0x7fffffff);
+    if (found) *found = total > size ? -count : count;
     if (total == 0) return OCI_NO_DATA;
     const size_t from = startloc > 0 ? startloc - 1 : 0;
     for (size_t k = 0; k < size && from + k < total; ++k) {

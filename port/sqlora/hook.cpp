@@ -35,7 +35,7 @@ const FixedText kFixed[] = {
      "  from cat a left outer join user_tab_comments b\n"
      "    on a.table_name = b.table_name and a.table_type = b.table_type\n"
      " where a.table_name not like 'BIN$%'\n"
-     " order by table_name"},
+     " order by a.table_name"},
     {"select column_name name, data_type type, \n"
      "       decode(data_type, 'NUMBER', data_precision, data_length)|| \n"
      "       decode(data_precision, NULL, NULL, decode(data_type, 'NUMBER', ','||data_scale)) len, \n"

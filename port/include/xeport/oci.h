@@ -175,8 +175,8 @@ XE_PORT_OCI_API sword OCIErrorGet(dvoid* hndlp, ub4 recordno, OraText* sqlstate,
 XE_PORT_OCI_API sword OCIStmtPrepare(OCIStmt* stmtp, OCIError* errhp, const OraText* stmt,
                                      ub4 stmt_len, ub4 language, ub4 mode);
 // The placeholders of a prepared statement, each name once, in upper case without
-// ":". found is their number (it may exceed size; then size are given); OCI_NO_DATA
-// when there is none.
+// ":". found is their number, negated when it exceeds size (then size are given);
+// OCI_NO_DATA when there is none.
 XE_PORT_OCI_API sword OCIStmtGetBindInfo(OCIStmt* stmtp, OCIError* errhp, ub4 size, ub4 startloc,
                                          sb4* found, OraText* bvnp[], ub1 bvnl[],
                                          OraText* invp[], ub1 inpl[], ub1 dupl[],
