@@ -820,7 +820,7 @@ sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iter
     std::shared_ptr<sq::Session> session = s->session.lock();
     if (!s->st || session != svc->session) {
         s->st = std::make_unique<sq::Statement>(svc->session.get());
-        s->st->SetText(s->text);
+        s->st->SetTranslation(s->translation);
         s->session = svc->session;
     }
     s->executed = s->ended = false;

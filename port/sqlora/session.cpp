@@ -517,8 +517,12 @@ void Statement::Finalize() {
 }
 
 void Statement::SetText(std::string_view text) {
+    SetTranslation(Translate(text));
+}
+
+void Statement::SetTranslation(Translation translation) {
     Finalize();
-    m_tr = Translate(text);
+    m_tr = std::move(translation);
     m_values.assign(m_tr.binds.size(), Value());
     m_bound.assign(m_tr.binds.size(), false);
     m_columns.clear();

@@ -232,6 +232,8 @@ public:
     // The client side of a prepare: the text read, its placeholders found. Nothing
     // reaches the database yet; errors show at Execute.
     void SetText(std::string_view oracleText);
+    // The same with the text read already (by Translate).
+    void SetTranslation(Translation translation);
     const Translation& GetTranslation() const { return m_tr; }
     bool IsQuery() const { return m_tr.error == 0 && m_tr.kind == Kind::Query; }
 
