@@ -67,6 +67,10 @@ void Xe_OraCursor::ClearFetchState() {
 void Xe_OraCursor::SetOraService(Xe_OracleService* service) {
     SetService(service);
     m_pOra = service;
+    ClearStatementState();
+}
+
+void Xe_OraCursor::ClearStatementState() {
     ClearFetchState();
     m_nArraySize = kArraySize;
     m_columns.clear();
@@ -94,13 +98,7 @@ int Xe_OraCursor::AllocStatement(Xe_DBFailure& f) {
 void Xe_OraCursor::FreeStatement() {
     if (m_pStmt) OCIHandleFree(m_pStmt, OCI_HTYPE_STMT);
     m_pStmt = nullptr;
-    ClearFetchState();
-    m_columns.clear();
-    m_bound.clear();
-    m_values.clear();
-    m_indicators.clear();
-    m_lengths.clear();
-    ResetStatement();
+    ClearStatementState();
 }
 
 int Xe_OraCursor::Prepare(Xe_Provider*, const Xe_WString& statement) {

@@ -276,12 +276,17 @@ int Xe_OracleService::IsConnected() {
 
 // ---- cursors
 
-Xe_OraCursor* Xe_OracleService::FindCursor(const Xe_WString& name) {
+int Xe_OracleService::FindCursorIndex(const Xe_WString& name) {
     for (int i = 0, n = m_cursors.Count(); i < n; ++i) {
         auto* c = static_cast<Xe_OraCursor*>(m_cursors.GetItem(i));
-        if (c && xe_stricmp2W(c->GetName(), name) == 0) return c;
+        if (c && xe_stricmp2W(c->GetName(), name) == 0) return i;
     }
-    return nullptr;
+    return -1;
+}
+
+Xe_OraCursor* Xe_OracleService::FindCursor(const Xe_WString& name) {
+    const int i = FindCursorIndex(name);
+    return i < 0 ? nullptr : static_cast<Xe_OraCursor*>(m_cursors.GetItem(i));
 }
 
 Xe_OraCursor* Xe_OracleService::FindOrAddCursor(const Xe_WString& name, Xe_DBFailure& f, int& rc) {
@@ -301,15 +306,11 @@ Xe_OraCursor* Xe_OracleService::FindOrAddCursor(const Xe_WString& name, Xe_DBFai
 }
 
 int Xe_OracleService::RemoveCursor(const Xe_WString& name) {
-    for (int i = 0, n = m_cursors.Count(); i < n; ++i) {
-        auto* c = static_cast<Xe_OraCursor*>(m_cursors.GetItem(i));
-        if (c && xe_stricmp2W(c->GetName(), name) == 0) {
-            c->FreeStatement();
-            m_cursors.Delete(i, 1);
-            return 0;
-        }
-    }
-    return XE_DBERR_BAD_CURSOR;
+    const int i = FindCursorIndex(name);
+    if (i < 0) return XE_DBERR_BAD_CURSOR;
+    static_cast<Xe_OraCursor*>(m_cursors.GetItem(i))->FreeStatement();
+    m_cursors.Delete(i, 1);
+    return 0;
 }
 
 void Xe_OracleService::CloseAllCursors() {

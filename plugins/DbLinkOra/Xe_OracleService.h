@@ -60,6 +60,8 @@ private:
     };
 
     void ClearFetchState();
+    // The fetch state, the lists and buffers cleared and the statement reset.
+    void ClearStatementState();
     // One fetch call with its pieces; the OCI status.
     sword FetchCall();
     void Store(Xe_Dataset* dataset, int row, int position);
@@ -136,6 +138,8 @@ public:
     // 0, or 0x81a50111 (nothing recorded) when no cursor has the name.
     int RemoveCursor(const Xe_WString& name);
     Xe_OraCursor* FindCursor(const Xe_WString& name);
+    // The list position of the named cursor, or -1.
+    int FindCursorIndex(const Xe_WString& name);
 
     OCIEnv* Env() const { return m_pEnv; }
     OCIError* Err() const { return m_pErr; }

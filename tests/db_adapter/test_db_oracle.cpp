@@ -309,6 +309,11 @@ TEST_F(OraAdapter, DictionaryListsDropAndPlan) {
     ASSERT_EQ(4, schema->GetRowCount());
     EXPECT_EQ(u"YES", Cell(schema, 0, u"NOTNULL"));
     EXPECT_EQ(u"NO", Cell(schema, 1, u"NOTNULL"));
+    EXPECT_EQ(u"YES", Cell(schema, 0, u"PRIMARY"));
+    EXPECT_EQ(u"NO", Cell(schema, 1, u"PRIMARY"));
+    EXPECT_EQ(u"NO", Cell(schema, 0, u"UNIQUE"));
+    EXPECT_EQ(u"10,2", Cell(schema, 2, u"LENGTH"));
+    EXPECT_EQ(u"40", Cell(schema, 1, u"LENGTH"));
 
     // The name as the index list gave it drops the index.
     ASSERT_EQ(0, db->Drop(&provider, u"IDX_A(*)", u"INDEX", u""));
