@@ -148,6 +148,24 @@ sword Fail(OCIError* err, const sq::OraError& e) {
     return OCI_ERROR;
 }
 
+// The end of a session's transaction: its commit or its rollback.
+sword EndTransaction(OCISvcCtx* svchp, OCIError* errhp, bool commit) {
+    OCISvcCtx* svc = As<OCISvcCtx>(svchp, OCI_HTYPE_SVCCTX);
+    OCIError* err = As<OCIError>(errhp, OCI_HTYPE_ERROR);
+    if (!svc || !err) return OCI_INVALID_HANDLE;
+    err->Clear();
+    if (!svc->session) return Fail(err, 3114);
+    sq::OraError e;
+    const int rc = commit ? svc->session->Commit(e) : svc->session->Rollback(e);
+    return rc ? Fail(err, e) : OCI_SUCCESS;
+}
+
+// An attribute's value into the caller's place, which is as wide as its type.
+template <class T> sword PutAttr(dvoid* at, T value) {
+    std::memcpy(at, &value, sizeof value);
+    return OCI_SUCCESS;
+}
+
 std::string_view TextOf(const OraText* p, size_t n) {
     return p ? std::string_view(reinterpret_cast<const char*>(p), n) : std::string_view();
 }
@@ -184,17 +202,14 @@ int ValueOf(const OCIBind& b, sq::Value& v) {
     }
     case SQLT_CHR:
     case SQLT_AFC:
-    case SQLT_LNG: {
-        const size_t n = b.alenp ? *b.alenp : (size_t)std::max<sb4>(b.size, 0);
-        v.kind = sq::Value::Text;
-        v.s.assign(p, std::min(n, (size_t)std::max<sb4>(b.size, 0)));
-        return 0;
-    }
+    case SQLT_LNG:
     case SQLT_BIN:
     case SQLT_LBI: {
-        const size_t n = b.alenp ? *b.alenp : (size_t)std::max<sb4>(b.size, 0);
-        v.kind = sq::Value::Bytes;
-        v.s.assign(p, std::min(n, (size_t)std::max<sb4>(b.size, 0)));
+        // The given length, never beyond the buffer.
+        const size_t room = (size_t)std::max<sb4>(b.size, 0);
+        const size_t n = b.alenp ? *b.alenp : room;
+        v.kind = b.dty == SQLT_BIN || b.dty == SQLT_LBI ? sq::Value::Bytes : sq::Value::Text;
+        v.s.assign(p, std::min(n, room));
         return 0;
     }
     case SQLT_INT:
@@ -570,19 +585,12 @@ sword OCIAttrGet(const dvoid* trgthndlp, ub4 trghndltyp, dvoid* attributep, ub4*
             // Rows fetched of a query; rows touched by a change.
             ub4 n = s->rowCount;
             if (s->st && !s->st->IsQuery()) n = (ub4)s->st->RowCount();
-            std::memcpy(attributep, &n, sizeof n);
-            return OCI_SUCCESS;
+            return PutAttr(attributep, n);
         }
-        case OCI_ATTR_STMT_TYPE: {
-            const ub2 t = (ub2)s->translation.stmtType;
-            std::memcpy(attributep, &t, sizeof t);
-            return OCI_SUCCESS;
-        }
-        case OCI_ATTR_PARAM_COUNT: {
-            const ub4 n = s->st && s->executed ? (ub4)s->st->ColumnCount() : 0;
-            std::memcpy(attributep, &n, sizeof n);
-            return OCI_SUCCESS;
-        }
+        case OCI_ATTR_STMT_TYPE:
+            return PutAttr(attributep, (ub2)s->translation.stmtType);
+        case OCI_ATTR_PARAM_COUNT:
+            return PutAttr(attributep, s->st && s->executed ? (ub4)s->st->ColumnCount() : (ub4)0);
         default:
             return Fail(err, 24315);
         }
@@ -591,37 +599,22 @@ sword OCIAttrGet(const dvoid* trgthndlp, ub4 trghndltyp, dvoid* attributep, ub4*
         OCIParam* p = As<OCIParam>(trgthndlp, OCI_DTYPE_PARAM);
         if (!p) return OCI_INVALID_HANDLE;
         switch (attrtype) {
-        case OCI_ATTR_DATA_TYPE: {
-            const ub2 t = (ub2)p->column.type;
-            std::memcpy(attributep, &t, sizeof t);
-            return OCI_SUCCESS;
-        }
-        case OCI_ATTR_DATA_SIZE: {
-            const ub2 n = (ub2)std::min(p->column.size, 65535);
-            std::memcpy(attributep, &n, sizeof n);
-            return OCI_SUCCESS;
-        }
+        case OCI_ATTR_DATA_TYPE:
+            return PutAttr(attributep, (ub2)p->column.type);
+        case OCI_ATTR_DATA_SIZE:
+            return PutAttr(attributep, (ub2)std::min(p->column.size, 65535));
         case OCI_ATTR_NAME: {
             const OraText* name = reinterpret_cast<const OraText*>(p->column.name.c_str());
             std::memcpy(attributep, &name, sizeof name);
             if (sizep) *sizep = (ub4)p->column.name.size();
             return OCI_SUCCESS;
         }
-        case OCI_ATTR_PRECISION: {
-            const sb2 n = (sb2)p->column.precision;
-            std::memcpy(attributep, &n, sizeof n);
-            return OCI_SUCCESS;
-        }
-        case OCI_ATTR_SCALE: {
-            const sb1 n = (sb1)p->column.scale;
-            std::memcpy(attributep, &n, sizeof n);
-            return OCI_SUCCESS;
-        }
-        case OCI_ATTR_IS_NULL: {
-            const ub1 n = p->column.nullable ? 1 : 0;
-            std::memcpy(attributep, &n, sizeof n);
-            return OCI_SUCCESS;
-        }
+        case OCI_ATTR_PRECISION:
+            return PutAttr(attributep, (sb2)p->column.precision);
+        case OCI_ATTR_SCALE:
+            return PutAttr(attributep, (sb1)p->column.scale);
+        case OCI_ATTR_IS_NULL:
+            return PutAttr(attributep, (ub1)(p->column.nullable ? 1 : 0));
         default:
             return Fail(err, 24315);
         }
@@ -679,23 +672,11 @@ sword OCILogoff(OCISvcCtx* svchp, OCIError* errhp) {
 }
 
 sword OCITransCommit(OCISvcCtx* svchp, OCIError* errhp, ub4) {
-    OCISvcCtx* svc = As<OCISvcCtx>(svchp, OCI_HTYPE_SVCCTX);
-    OCIError* err = As<OCIError>(errhp, OCI_HTYPE_ERROR);
-    if (!svc || !err) return OCI_INVALID_HANDLE;
-    err->Clear();
-    if (!svc->session) return Fail(err, 3114);
-    sq::OraError e;
-    return svc->session->Commit(e) ? Fail(err, e) : OCI_SUCCESS;
+    return EndTransaction(svchp, errhp, true);
 }
 
 sword OCITransRollback(OCISvcCtx* svchp, OCIError* errhp, ub4) {
-    OCISvcCtx* svc = As<OCISvcCtx>(svchp, OCI_HTYPE_SVCCTX);
-    OCIError* err = As<OCIError>(errhp, OCI_HTYPE_ERROR);
-    if (!svc || !err) return OCI_INVALID_HANDLE;
-    err->Clear();
-    if (!svc->session) return Fail(err, 3114);
-    sq::OraError e;
-    return svc->session->Rollback(e) ? Fail(err, e) : OCI_SUCCESS;
+    return EndTransaction(svchp, errhp, false);
 }
 
 sword OCIErrorGet(dvoid* hndlp, ub4 recordno, OraText*, sb4* errcodep, OraText* bufp, ub4 bufsiz,
