@@ -24,8 +24,8 @@ namespace {
 using xe_dbw::Same;
 using xe_dbw::Text;
 
-constexpr int kEventFailed = (int)0x83b10013;
-constexpr int kEventClosed = (int)0x83b10014;
+constexpr int kEventFailed = XE_DBW_ERR_EVENT;
+constexpr int kEventClosed = XE_DBW_ERR_EVENT_CLOSED;
 constexpr int kExecuteFailed = (int)0x81a50138;
 constexpr int kNoInputValue = (int)0x81a50115;
 
@@ -466,10 +466,12 @@ int LoadDefinition(Xe_NQDBWorker& w) {
     if (!out) return -1;
     out->AddColumn(u"value", XE_COL_BLOB, 1024, 1);
 
+    // The folder's own trailing separator (either kind) is not doubled.
     Xe_WString path = w.GetEnvText(u"SERVICE_DIR");
     const int len = path.GetLength();
     const WCHAR last = len > 0 ? ((const WCHAR*)path)[len - 1] : 0;
-    if (last != u'/' && last != u'\\') path += u"/";
+    if (last == u'/' || last == u'\\') path = path.Left(len - 1);
+    path += u"/";
     path += name;
     path += u".xml";
     Xe_Buffer bytes;
