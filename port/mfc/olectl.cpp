@@ -516,6 +516,7 @@ COleControl::~COleControl() {
 }
 
 void COleControl::ReleaseSite() {
+    ReleaseInto(m_pInPlaceFrame);
     ReleaseInto(m_pAmbientDispatch);
     ReleaseInto(m_pControlSite);
     ReleaseInto(m_pInPlaceSite);
@@ -711,19 +712,24 @@ HRESULT COleControl::OnActivateInPlace(BOOL uiActivate, LPMSG) {
         OLEINPLACEFRAMEINFO info{};
         info.cb = sizeof info;
         if (SUCCEEDED(m_pInPlaceSite->GetWindowContext(&frame, &doc, &pos, &clip, &info))) m_rcPos = pos;
-        ReleaseInto(frame);
+        ReleaseInto(m_pInPlaceFrame);
+        m_pInPlaceFrame = frame; // kept while active in place
         ReleaseInto(doc);
         if (!m_bWindowless && !m_hWnd) {
             HWND parent = nullptr;
             m_pInPlaceSite->GetWindow(&parent);
             if (!parent || !CreateControlWindow(parent, m_rcPos)) {
                 m_bInPlaceActive = FALSE;
+                ReleaseInto(m_pInPlaceFrame);
                 m_pInPlaceSite->OnInPlaceDeactivate();
                 return E_FAIL;
             }
         }
     }
+    // Without the user interface now, the control's focus brings it later.
+    if (!uiActivate && !m_bUIActive && AmbientUserMode()) m_bPendingUIActivation = TRUE;
     if (uiActivate && !m_bUIActive) {
+        m_bPendingUIActivation = FALSE;
         m_bUIActive = TRUE;
         m_pInPlaceSite->OnUIActivate();
         if (m_hWnd && ::GetFocus() != m_hWnd && !::IsChild(m_hWnd, ::GetFocus())) ::SetFocus(m_hWnd);
@@ -742,6 +748,8 @@ void COleControl::InPlaceDeactivate() {
     UIDeactivate();
     if (m_hWnd) DestroyWindow();
     m_bInPlaceActive = FALSE;
+    m_bPendingUIActivation = FALSE;
+    ReleaseInto(m_pInPlaceFrame);
     const bool windowless = m_bWindowless;
     m_bWindowless = FALSE;
     if (!m_pInPlaceSite) return;
