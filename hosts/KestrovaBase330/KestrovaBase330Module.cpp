@@ -1,0 +1,62 @@
+// The module KestrovaBase330: its module object and its entry points. Registration
+// is the class library's own (below HKEY_CLASSES_ROOT), without component categories.
+#include <xeport/comreg.h>
+#include <xeport/typeinfo.h>
+
+#include "hosts/KestrovaBase330/KestrovaBase330Ctrl.h"
+#include "hosts/KestrovaBase330/KestrovaBase330Ids.h"
+#include "hosts/KestrovaBase330/KestrovaBase330Resource.h"
+
+namespace {
+
+// Initialisation and exit are the control module's own.
+class CKestrovaBase330App : public COleControlModule {};
+
+CKestrovaBase330App theApp;
+
+// The library the module hands out, built once and kept while the module lives.
+struct Library {
+    ITypeLib* lib = nullptr;
+    ~Library() {
+        if (lib) lib->Release();
+    }
+} g_library;
+
+} // namespace
+
+XE_CONTROL_MODULE_STARTUP(theApp)
+
+extern "C" XE_VISIBLE HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+    if (out) *out = nullptr;
+    if (!theApp.StartSucceeded()) return E_UNEXPECTED;
+    return AfxDllGetClassObject(clsid, iid, out);
+}
+
+extern "C" XE_VISIBLE HRESULT DllCanUnloadNow() {
+    return AfxDllCanUnloadNow();
+}
+
+extern "C" XE_VISIBLE HRESULT DllRegisterServer() {
+    if (!AfxOleRegisterTypeLib(theApp.m_hInstance, LIBID_KestrovaBase330Lib)) return SELFREG_E_TYPELIB;
+    if (!AfxOleUpdateRegistryAll(TRUE)) return SELFREG_E_CLASS;
+    return S_OK;
+}
+
+extern "C" XE_VISIBLE HRESULT DllUnregisterServer() {
+    if (!AfxOleUnregisterTypeLib(LIBID_KestrovaBase330Lib, kKestrovaBase330LibMajor, kKestrovaBase330LibMinor, 0))
+        return SELFREG_E_TYPELIB;
+    if (!AfxOleUpdateRegistryAll(FALSE)) return SELFREG_E_CLASS;
+    return S_OK;
+}
+
+extern "C" XE_VISIBLE HRESULT DllGetTypeLib(ITypeLib** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!g_library.lib) {
+        const HRESULT hr = XeBuildKestrovaBase330TypeLib(&g_library.lib);
+        if (FAILED(hr)) return hr;
+    }
+    g_library.lib->AddRef();
+    *out = g_library.lib;
+    return S_OK;
+}
