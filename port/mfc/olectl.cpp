@@ -296,9 +296,12 @@ struct COleControl::Impl {
     static HRESULT LoadBlob(COleControl* o, const void* data, size_t size) {
         XePropExchangeBlob px(TRUE);
         px.SetInput(static_cast<const uint8_t*>(data), size);
+        const SIZEL extent = o->m_extent;
         o->DoPropExchange(&px);
         if (!px.Succeeded()) {
-            // Nothing half-loaded: every property back to its default.
+            // Nothing half-loaded: every property back to its default, the extent
+            // (which a reset keeps) back to the one the container gave.
+            o->m_extent = extent;
             o->OnResetState();
             return STG_E_READFAULT;
         }
