@@ -1,5 +1,8 @@
 #include "mx_test_control.h"
 
+#include <xeport/userdraw.h>
+#include <xeport/wingdi.h>
+
 namespace mxtest {
 
 std::vector<std::string>& Offered() {
@@ -52,6 +55,14 @@ int TestViewBase::OnCreate(LPCREATESTRUCTW cs) {
     const RECT e{4, 4, 100, 24};
     if (!child.edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, e, &child, kEditId)) return -1;
     return 0;
+}
+
+void TestViewBase::OnDraw(HDC dc) {
+    RECT client;
+    GetClientRect(&client);
+    HBRUSH brush = CreateSolidBrush(kViewColour);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
 }
 
 BOOL TestViewBase::PreTranslateMessage(MSG* msg) {
@@ -151,6 +162,12 @@ BOOL TestControl::InitDocTemplates() {
     }
     AddDocTemplate(tpl);
     return TRUE;
+}
+
+void TestControl::OnDraw(HDC dc, const RECT& bounds, const RECT&) {
+    HBRUSH brush = CreateSolidBrush(kControlColour);
+    FillRect(dc, &bounds, brush);
+    DeleteObject(brush);
 }
 
 int TestControl::OnDestroyFrameHook() {

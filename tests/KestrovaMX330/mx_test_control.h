@@ -23,6 +23,8 @@ constexpr UINT kFrameResource = 128;
 constexpr UINT kBarCommand = 4300;     // the tool bar's button, enabled by the frame
 constexpr UINT kControlCommand = 4301; // taken by the control alone
 constexpr int kEditId = 77;
+constexpr COLORREF kViewColour = RGB(0, 0, 200);
+constexpr COLORREF kControlColour = RGB(200, 0, 0); // the control's own picture
 
 // Who was offered a key, in order (the thread's own).
 std::vector<std::string>& Offered();
@@ -53,6 +55,8 @@ class TestViewBase : public CView {
 public:
     CWnd* GetActiveChild() const { return child.m_hWnd ? const_cast<ChildWindow*>(&child) : nullptr; }
     BOOL PreTranslateMessage(MSG* msg) override;
+    // The view's own colour, kViewColour.
+    void OnDraw(HDC dc) override;
     ChildWindow child;
 
 protected:
@@ -107,6 +111,7 @@ public:
     ~TestControl() override;
     BOOL InitDocTemplates() override;
     int OnDestroyFrameHook() override;
+    void OnDraw(HDC dc, const RECT& bounds, const RECT& invalid) override;
     void OnControlCommand() { ++controlCommands; }
 
     static Templates templates;
