@@ -15,12 +15,7 @@ class CKestrovaBase330App : public COleControlModule {};
 CKestrovaBase330App theApp;
 
 // The library the module hands out, built once and kept while the module lives.
-struct Library {
-    ITypeLib* lib = nullptr;
-    ~Library() {
-        if (lib) lib->Release();
-    }
-} g_library;
+xeport::BuiltTypeLib g_library(XeBuildKestrovaBase330TypeLib);
 
 } // namespace
 
@@ -50,13 +45,5 @@ extern "C" XE_VISIBLE HRESULT DllUnregisterServer() {
 }
 
 extern "C" XE_VISIBLE HRESULT DllGetTypeLib(ITypeLib** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!g_library.lib) {
-        const HRESULT hr = XeBuildKestrovaBase330TypeLib(&g_library.lib);
-        if (FAILED(hr)) return hr;
-    }
-    g_library.lib->AddRef();
-    *out = g_library.lib;
-    return S_OK;
+    return g_library.Get(out);
 }

@@ -95,17 +95,7 @@ CDocument* CActiveXSingleDocTemplate::OpenDocumentFile(LPCWSTR path, BOOL makeVi
         return nullptr;
     }
     const BOOL created = frame == nullptr; // the frame is made in this call
-    if (created) {
-        const BOOL autoDelete = doc->m_bAutoDelete;
-        doc->m_bAutoDelete = FALSE; // a frame that fails must not take the document
-        frame = CreateNewFrame(doc, nullptr);
-        doc->m_bAutoDelete = autoDelete;
-        if (!frame) {
-            AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
-            delete doc;
-            return nullptr;
-        }
-    }
+    if (created && !(frame = NewFrameOrDrop(doc))) return nullptr;
     if (!path) {
         SetDefaultTitle(doc);
         if (!makeVisible) doc->m_bEmbedded = TRUE;

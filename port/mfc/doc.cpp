@@ -496,6 +496,18 @@ CDocTemplate::Confidence CDocTemplate::MatchDocType(LPCWSTR path, CDocument*& ma
     return yesAttemptForeign;
 }
 
+CFrameWnd* CDocTemplate::NewFrameOrDrop(CDocument* doc) {
+    const BOOL autoDelete = doc->m_bAutoDelete;
+    doc->m_bAutoDelete = FALSE;
+    CFrameWnd* frame = CreateNewFrame(doc, nullptr);
+    doc->m_bAutoDelete = autoDelete;
+    if (!frame) {
+        AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+        delete doc;
+    }
+    return frame;
+}
+
 void CDocTemplate::SetDefaultTitle(CDocument* doc) {
     std::u16string name;
     if (!GetDocString(name, docName)) name = xeport::FrameworkString(AFX_IDS_UNTITLED);
@@ -593,15 +605,8 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(LPCWSTR path, BOOL makeVisible) {
         AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
         return nullptr;
     }
-    const BOOL autoDelete = doc->m_bAutoDelete;
-    doc->m_bAutoDelete = FALSE; // a frame that fails must not take the document
-    CFrameWnd* frame = CreateNewFrame(doc, nullptr);
-    doc->m_bAutoDelete = autoDelete;
-    if (!frame) {
-        AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
-        delete doc;
-        return nullptr;
-    }
+    CFrameWnd* frame = NewFrameOrDrop(doc);
+    if (!frame) return nullptr;
     if (!path) {
         SetDefaultTitle(doc);
         if (!makeVisible) doc->m_bEmbedded = TRUE;

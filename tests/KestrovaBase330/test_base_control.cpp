@@ -12,30 +12,19 @@
 #include <xeport/utf.h>
 #include <xeport/wingdi.h>
 
+#include "base_module.h"
 #include "hosts/KestrovaBase330/KestrovaBase330Ids.h"
 #include "ui_test_util.h"
 #include "xe_class_registry.h"
-#include "xe_peer.h"
 
 using namespace uitest;
 
 namespace {
 
-const std::u16string kModule = xeport::Utf8ToUtf16(XePeerProgram("KestrovaBase330.so"));
+const std::u16string& kModule = BaseModulePath();
 const std::u16string kClass = XeGuidText(CLSID_KestrovaBase330);
 const std::u16string kPage = XeGuidText(CLSID_KestrovaBase330PropPage);
 const std::u16string kLib = XeGuidText(LIBID_KestrovaBase330Lib);
-
-typedef HRESULT (*EntryPoint)();
-
-HRESULT CallEntry(const char* name) {
-    HMODULE m = LoadLibraryW(kModule.c_str());
-    if (!m) return E_FAIL;
-    auto entry = reinterpret_cast<EntryPoint>(reinterpret_cast<void (*)()>(GetProcAddress(m, name)));
-    const HRESULT hr = entry ? entry() : E_NOTIMPL;
-    FreeLibrary(m);
-    return hr;
-}
 
 struct BaseControl : UiTest {
     void SetUp() override {
@@ -46,7 +35,7 @@ struct BaseControl : UiTest {
         CoFreeUnusedLibraries();
         UiTest::TearDown();
     }
-    void Register() { ASSERT_EQ(CallEntry("DllRegisterServer"), S_OK); }
+    void Register() { ASSERT_EQ(CallBaseModule("DllRegisterServer"), S_OK); }
 };
 
 // The ellipse's outline is dark where it touches the bounds' edges; inside and in
@@ -85,13 +74,13 @@ TEST_F(BaseControl, RegistersItsClassPageAndLibraryAndTakesThemAwayAgain) {
     Register();
     EXPECT_EQ(XeClassValue(u"CLSID\\" + kClass), u"KestrovaBase330 Control");
 
-    EXPECT_EQ(CallEntry("DllUnregisterServer"), S_OK);
+    EXPECT_EQ(CallBaseModule("DllUnregisterServer"), S_OK);
     EXPECT_FALSE(XeClassKeyExists(u"CLSID\\" + kClass));
     EXPECT_FALSE(XeClassKeyExists(u"CLSID\\" + kPage));
     EXPECT_FALSE(XeClassKeyExists(u"KESTROVABASE33.KestrovaBase33Ctrl.1"));
     EXPECT_FALSE(XeClassKeyExists(u"TypeLib\\" + kLib + u"\\1.0"));
     // The library is gone, so its removal fails the second time.
-    EXPECT_EQ(CallEntry("DllUnregisterServer"), SELFREG_E_TYPELIB);
+    EXPECT_EQ(CallBaseModule("DllUnregisterServer"), SELFREG_E_TYPELIB);
     IUnknown* none = nullptr;
     EXPECT_EQ(CoCreateInstance(CLSID_KestrovaBase330, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, (void**)&none),
               REGDB_E_CLASSNOTREG);

@@ -12,23 +12,11 @@
 
 #include <SDL.h>
 
+#include "base_module.h"
 #include "hosts/KestrovaBase330/KestrovaBase330Ids.h"
-#include "xe_peer.h"
 #include "xvfb_drop.h"
 
 namespace {
-
-typedef HRESULT (*EntryPoint)();
-
-HRESULT CallEntry(const char* name) {
-    const std::u16string module = xeport::Utf8ToUtf16(XePeerProgram("KestrovaBase330.so"));
-    HMODULE m = LoadLibraryW(module.c_str());
-    if (!m) return E_FAIL;
-    auto entry = reinterpret_cast<EntryPoint>(reinterpret_cast<void (*)()>(GetProcAddress(m, name)));
-    const HRESULT hr = entry ? entry() : E_NOTIMPL;
-    FreeLibrary(m);
-    return hr;
-}
 
 struct BaseOnDisplay : xvfbtest::SdlOnXvfb {
     void TearDown() override {
@@ -43,7 +31,7 @@ struct BaseOnDisplay : xvfbtest::SdlOnXvfb {
 };
 
 TEST_F(BaseOnDisplay, TheControlShowsWhiteWithAnEllipse) {
-    ASSERT_EQ(CallEntry("DllRegisterServer"), S_OK);
+    ASSERT_EQ(CallBaseModule("DllRegisterServer"), S_OK);
     dpy = XOpenDisplay(server.Name().c_str());
     ASSERT_NE(dpy, nullptr);
     AfxEnableControlContainer();
@@ -71,7 +59,7 @@ TEST_F(BaseOnDisplay, TheControlShowsWhiteWithAnEllipse) {
     }
     EXPECT_TRUE(seen);
     control.DestroyWindow();
-    EXPECT_EQ(CallEntry("DllUnregisterServer"), S_OK);
+    EXPECT_EQ(CallBaseModule("DllUnregisterServer"), S_OK);
 }
 
 } // namespace

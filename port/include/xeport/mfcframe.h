@@ -598,6 +598,12 @@ public:
     const CRuntimeClass* m_pDocClass;
     const CRuntimeClass* m_pFrameClass;
     const CRuntimeClass* m_pViewClass;
+
+protected:
+    // A frame (CreateNewFrame) for a document while the document is kept from
+    // deleting itself (a frame that fails must not take it along). Without one,
+    // AFX_IDP_FAILED_TO_CREATE_DOC is shown, the document deleted and null answered.
+    CFrameWnd* NewFrameOrDrop(CDocument* doc);
 };
 
 // A template of one document at a time (an SDI program).
