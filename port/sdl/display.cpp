@@ -6,6 +6,10 @@
 // without caption: menus, drop-downs, tips) is an override window that is never
 // focused. What the window manager does to a native window (closing, minimising,
 // maximising, restoring) comes back to the layer's window as its system command.
+// A foreign window (a wrap of another program's window, xeport/foreign.h) is an X11
+// child window made inside that program's window and handed to SDL, so its input
+// comes as any window's; the other window's moves and resizes come back to the
+// layer as the wrap's new place.
 //
 // Only the display thread talks to SDL and the X server. Under X11 it sleeps on the
 // server's connection and an event counter of its own, which Wake bumps from any
@@ -19,6 +23,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
@@ -183,6 +188,15 @@ public:
         if (!n.win) {
             if (!visible) return;
             Make(top, n, r.left, r.top, w, h);
+            return;
+        }
+        if (n.madeKind == DisplayTopLook::Foreign) {
+            // Inside the other program's window only the size is the layer's.
+            n.reported = RECT{r.left, r.top, r.left + w, r.top + h};
+            int cw = 0, ch = 0;
+            SDL_GetWindowSize(n.win, &cw, &ch);
+            if (cw != w || ch != h) SDL_SetWindowSize(n.win, w, h);
+            ShowForeign(n, visible);
             return;
         }
         if (n.look.show == SW_SHOWMINIMIZED) {
@@ -357,9 +371,18 @@ private:
         HICON icon = nullptr;
         bool topmost = false;
         uint32_t raised = 0;
+        int flash = 0; // as last asked of the window manager
+        uint32_t flashSerial = 0;
         bool minimized = false;       // asked of the window manager, or done by it
         bool managerMaximized = false; // the window manager maximised it
         int ownRestores = 0;          // restores asked that have not come back yet
+        // A foreign window: its X11 child, the other program's window it lies in,
+        // whether the child is mapped, and where the layer was last told it is.
+        unsigned long child = 0;
+        unsigned long parent = 0;
+        bool shown = false;
+        bool parentGone = false;
+        RECT reported{};
     };
 
     SDL_Window* WindowOf(HWND h) const {
@@ -374,6 +397,10 @@ private:
     }
 
     void Make(HWND top, Native& n, int x, int y, int w, int h) {
+        if (n.look.kind == DisplayTopLook::Foreign) {
+            MakeForeign(top, n, RECT{x, y, x + w, y + h});
+            return;
+        }
         Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
         // Popups are override windows the window manager neither decorates nor
         // focuses, as a system's menus and tips are.
@@ -398,14 +425,41 @@ private:
         n.ownRestores = 0;
         n.icon = nullptr;
         SetIcon(n);
+        // A flash asked before the native window existed is asked of it now.
+        n.flash = 0;
+        n.flashSerial = 0;
+        if (n.look.flash) Restyle(n);
         m_byId[SDL_GetWindowID(n.win)] = top;
     }
 
     void Unmake(Native& n) {
         if (!n.win) return;
         m_byId.erase(SDL_GetWindowID(n.win));
+        if (n.madeKind == DisplayTopLook::Foreign) {
+            UnmakeForeign(n);
+            return;
+        }
         SDL_DestroyWindow(n.win);
         n.win = nullptr;
+    }
+
+    // A foreign window: an X11 child of the other program's window filling it, made
+    // with SDL's connection, which also hears of the other window's changes; shown
+    // and hidden without waiting for the server. Nothing shows under other drivers.
+    void MakeForeign(HWND top, Native& n, const RECT& placed);
+    void UnmakeForeign(Native& n);
+    void ShowForeign(Native& n, bool visible);
+    // Tells the layer where the other program's window lies on the screen now, when
+    // that differs from where the layer has it: its place and, when the other window
+    // changed size (or at first), its size; a place looked at again keeps the size
+    // the layer gave the window.
+    void ReportForeign(HWND top, Native& n, bool withSize);
+    // An X event of SDL's connection (SDL_SYSWMEVENT): the other windows' changes.
+    void ForeignXEvent(const SDL_SysWMmsg* msg);
+    HWND OfParent(unsigned long parent) const {
+        for (const auto& [h, n] : m_windows)
+            if (n.win && n.parent == parent) return h;
+        return nullptr;
     }
 
     // What of a new look a native window takes as it is.
@@ -427,7 +481,17 @@ private:
             if (n.madeKind == DisplayTopLook::Normal && !n.minimized) {
                 SDL_RaiseWindow(n.win);
                 SDL_SetWindowInputFocus(n.win);
+            } else if (n.madeKind == DisplayTopLook::Foreign && n.shown) {
+                // Activated inside the other program: the keys come to it.
+                SDL_SetWindowInputFocus(n.win);
             }
+        }
+        if (n.flash != n.look.flash || n.flashSerial != n.look.flashSerial) {
+            n.flash = n.look.flash;
+            n.flashSerial = n.look.flashSerial;
+            SDL_FlashWindow(n.win, n.flash == 0   ? SDL_FLASH_CANCEL
+                                   : n.flash == 1 ? SDL_FLASH_BRIEFLY
+                                                  : SDL_FLASH_UNTIL_FOCUSED);
         }
     }
 
@@ -630,9 +694,22 @@ private:
         case SDL_CLIPBOARDUPDATE:
             m_clipboardChanged = true;
             break;
+        case SDL_SYSWMEVENT:
+            ForeignXEvent(e.syswm.msg);
+            break;
         case SDL_WINDOWEVENT: {
             const HWND h = Of(e.window.windowID);
             if (!h) break;
+            auto it = m_windows.find(h);
+            if (it != m_windows.end() && it->second.madeKind == DisplayTopLook::Foreign) {
+                // The other program's window may have moved on the screen with its
+                // own window, which tells its children nothing: the pointer coming in
+                // looks again, so that clicks land where they are shown.
+                if (e.window.event == SDL_WINDOWEVENT_ENTER) ReportForeign(h, it->second, false);
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED && it->second.win)
+                    SDL_UpdateWindowSurface(it->second.win);
+                break;
+            }
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
             else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
@@ -663,6 +740,7 @@ private:
     void* m_x11 = nullptr; // the X11 Display of SDL's connection
     int m_xFd = -1;
     int m_wakeFd = -1;
+    int m_foreign = 0; // foreign windows made: SDL passes its X events on while any are
 };
 
 } // namespace
@@ -725,6 +803,162 @@ void SetNativeFocus(SDL_Window* on, uintptr_t focus) {
     XFocus().set(d, (unsigned long)focus, 2 /* RevertToParent */, 0 /* CurrentTime */);
     if (XFocus().flush) XFocus().flush(d);
 }
+
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Requests on another program's windows, which may be gone at any moment: their X
+// errors are kept from Xlib's default handler (which ends the process) and from the
+// handler the process had, for SDL's connection only.
+std::atomic<Display*> g_trapping{nullptr};
+std::atomic<int> g_trapped{0};
+XErrorHandler g_beforeTrap = nullptr;
+
+int TrapXError(Display* d, XErrorEvent* e) {
+    if (d == g_trapping.load()) {
+        ++g_trapped;
+        return 0;
+    }
+    return g_beforeTrap ? g_beforeTrap(d, e) : 0;
+}
+
+class XTrap {
+public:
+    explicit XTrap(Display* d) : m_d(d) {
+        XSync(d, False);
+        g_trapped = 0;
+        g_trapping = d;
+        g_beforeTrap = XSetErrorHandler(TrapXError);
+    }
+    // No request failed since the trap was set.
+    bool Ok() {
+        XSync(m_d, False);
+        return g_trapped.load() == 0;
+    }
+    ~XTrap() {
+        XSync(m_d, False);
+        XSetErrorHandler(g_beforeTrap);
+        g_trapping = nullptr;
+    }
+
+private:
+    Display* m_d;
+};
+
+void SdlBackend::MakeForeign(HWND top, Native& n, const RECT& placed) {
+    auto* dpy = static_cast<Display*>(m_x11);
+    if (!dpy) return;
+    const ::Window parent = (::Window)n.look.foreign;
+    const unsigned w = placed.right > placed.left ? (unsigned)(placed.right - placed.left) : 1;
+    const unsigned h = placed.bottom > placed.top ? (unsigned)(placed.bottom - placed.top) : 1;
+    ::Window child = 0;
+    {
+        XTrap trap(dpy);
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(dpy, parent, &a) || !trap.Ok()) return;
+        child = XCreateSimpleWindow(dpy, parent, 0, 0, w, h, 0, 0, WhitePixel(dpy, DefaultScreen(dpy)));
+        // The input SDL takes from its own windows.
+        XSelectInput(dpy, child,
+                     FocusChangeMask | EnterWindowMask | LeaveWindowMask | ExposureMask |
+                         ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                         KeyReleaseMask | PropertyChangeMask | StructureNotifyMask | KeymapStateMask);
+        // The other window's moves, resizes and end come to this connection.
+        XSelectInput(dpy, parent, StructureNotifyMask);
+        XMapWindow(dpy, child);
+        if (!trap.Ok()) {
+            if (child) XDestroyWindow(dpy, child);
+            return;
+        }
+    }
+    n.win = SDL_CreateWindowFrom(reinterpret_cast<const void*>((uintptr_t)child));
+    if (!n.win) {
+        XTrap trap(dpy);
+        XSelectInput(dpy, parent, NoEventMask);
+        XDestroyWindow(dpy, child);
+        return;
+    }
+    n.madeKind = DisplayTopLook::Foreign;
+    n.madeTaskbar = n.look.taskbar;
+    n.raised = n.look.raised;
+    n.child = child;
+    n.parent = parent;
+    n.shown = true;
+    n.parentGone = false;
+    n.reported = placed;
+    m_byId[SDL_GetWindowID(n.win)] = top;
+    if (m_foreign++ == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    ReportForeign(top, n, true);
+}
+
+void SdlBackend::UnmakeForeign(Native& n) {
+    auto* dpy = static_cast<Display*>(m_x11);
+    XTrap trap(dpy);
+    SDL_DestroyWindow(n.win);
+    n.win = nullptr;
+    if (--m_foreign == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    // A child of a window that went is gone with it.
+    if (!n.parentGone) {
+        XSelectInput(dpy, n.parent, NoEventMask);
+        XDestroyWindow(dpy, n.child);
+    }
+    n.child = n.parent = 0;
+}
+
+void SdlBackend::ShowForeign(Native& n, bool visible) {
+    if (n.shown == visible || n.parentGone) return;
+    auto* dpy = static_cast<Display*>(m_x11);
+    XTrap trap(dpy);
+    if (visible)
+        XMapWindow(dpy, n.child);
+    else
+        XUnmapWindow(dpy, n.child);
+    n.shown = visible;
+}
+
+void SdlBackend::ReportForeign(HWND top, Native& n, bool withSize) {
+    auto* dpy = static_cast<Display*>(m_x11);
+    if (!dpy || n.parentGone) return;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0;
+    {
+        XTrap trap(dpy);
+        ::Window root = 0, over = 0;
+        int gx, gy;
+        unsigned border, depth;
+        if (!XGetGeometry(dpy, n.parent, &root, &gx, &gy, &w, &h, &border, &depth) ||
+            !XTranslateCoordinates(dpy, n.parent, root, 0, 0, &x, &y, &over) || !trap.Ok())
+            return;
+    }
+    RECT now{x, y, x + (int)w, y + (int)h};
+    if (!withSize) {
+        now.right = x + (n.reported.right - n.reported.left);
+        now.bottom = y + (n.reported.bottom - n.reported.top);
+    }
+    if (now.left == n.reported.left && now.top == n.reported.top && now.right == n.reported.right &&
+        now.bottom == n.reported.bottom)
+        return;
+    n.reported = now;
+    DisplayForeignPlaced(top, now);
+}
+
+void SdlBackend::ForeignXEvent(const SDL_SysWMmsg* msg) {
+    if (!msg || msg->subsystem != SDL_SYSWM_X11) return;
+    const XEvent& e = msg->msg.x11.event;
+    if (e.type == ConfigureNotify) {
+        if (HWND h = OfParent(e.xconfigure.window)) ReportForeign(h, m_windows[h], true);
+    } else if (e.type == DestroyNotify) {
+        if (HWND h = OfParent(e.xdestroywindow.window)) m_windows[h].parentGone = true;
+    }
+}
+#else
+void SdlBackend::MakeForeign(HWND, Native&, const RECT&) {}
+void SdlBackend::UnmakeForeign(Native& n) {
+    SDL_DestroyWindow(n.win);
+    n.win = nullptr;
+}
+void SdlBackend::ShowForeign(Native&, bool) {}
+void SdlBackend::ReportForeign(HWND, Native&, bool) {}
+void SdlBackend::ForeignXEvent(const SDL_SysWMmsg*) {}
+#endif
 
 uintptr_t SdlBackend::NativeHandle(HWND top) {
     SDL_Window* w = WindowOf(top);

@@ -291,6 +291,7 @@ int Retrieve(MSG* out, HWND hwnd, UINT min, UINT max, UINT flags, bool wait, boo
     if (!kinds) kinds = QS_ALLINPUT | QS_ALLPOSTMESSAGE;
     for (;;) {
         if ((kinds & QS_SENDMESSAGE) && HandleOneSent(q, lock)) continue;
+        if ((kinds & QS_SENDMESSAGE) && ApplyForeignPlaces(q, lock)) continue;
         MSG m{};
         bool found = false;
         if (kinds & QS_POSTMESSAGE) {

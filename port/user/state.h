@@ -20,6 +20,7 @@
 #include <xeport/msgbox.h>
 #include <xeport/sysparams.h>
 #include <xeport/user.h>
+#include <xeport/userflash.h>
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
 
@@ -104,6 +105,17 @@ struct Window {
     HMENU sysMenu = nullptr; // the window's copy of the system menu
     LRESULT ncPressed = 0;   // the caption button shown pushed (HTCLOSE…), 0 for none
     uint32_t raised = 0;     // times raised to the top of its band, for the display
+    // FlashWindowEx (flash.cpp): what was asked, when (layer tick), and how often it
+    // was asked, so the display starts each request anew.
+    FlashState flash;
+    uint64_t flashStart = 0;
+    uint32_t flashSerial = 0;
+    // A wrap of another program's window (foreign.cpp): its native id, and where the
+    // native side put it last, applied when its thread next takes messages.
+    uintptr_t foreign = 0;
+    bool foreignMoved = false;
+    bool foreignPlacing = false; // the next SetWindowPos is the native side's move
+    RECT foreignRect{};
 };
 
 // A message sent across threads. It lives on the sender's stack: the sender waits
@@ -119,7 +131,16 @@ struct SentMsg {
     Queue* sender = nullptr;
     SentMsg* next = nullptr;
     std::atomic<bool> done{false}; // set under the lock; read by the sender's spin too
+    // A send with a time limit lives on the heap: when its sender gave up while the
+    // receiver was handling it, the receiver frees it through release instead of
+    // answering (under the lock).
+    bool abandoned = false;
+    void (*release)(SentMsg*) = nullptr;
 };
+
+// Answers a sent message: the sender is woken, or an abandoned record freed. Under
+// the lock.
+void FinishSentLocked(SentMsg* m, LRESULT result);
 
 // Injected input waiting in a queue. Keyboard input takes its window (the focus)
 // when it is read; mouse input has its window from the point or the capture.
@@ -191,6 +212,8 @@ struct Queue {
     int windows = 0;
     int paintCount = 0;
     HWND moveSize = nullptr; // the window of a running move or size loop
+    std::vector<HWND> foreignMoved; // wrapped windows the native side moved
+    int hostFd = -1;                // the host loop's eventfd, once asked for
 };
 
 struct Hook {
@@ -288,7 +311,15 @@ Window* WinOrError(HWND h);
 // ERROR_ACCESS_DENIED (a window of another thread) otherwise.
 Window* OwnWindowOrError(HWND h, Lock& lock);
 
+// Wakes the queue's thread: its waits and its host loop.
 void Wake(Queue* q);
+
+// Wrapped windows of other programs and the host loop (foreign.cpp), under the lock.
+// ApplyForeignPlaces moves the wrapped windows of the queue the native side moved
+// (releasing the lock meanwhile); true when there were any.
+bool ApplyForeignPlaces(Queue* q, Lock& lock);
+void SignalHostLoop(Queue* q);
+void CloseHostLoop(Queue* q);
 
 // Upper-cased copy for comparisons without regard to case (ASCII and Latin-1).
 std::u16string FoldName(LPCWSTR name);
@@ -322,6 +353,10 @@ LRESULT SendInternal(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
 // Runs fn on the thread that owns the window (directly when that is the caller);
 // false when the window is gone.
 bool RunOnOwner(HWND h, void (*fn)(void*), void* arg);
+// SendMessageTimeoutW for one window of this process (processmsg.cpp handles
+// HWND_BROADCAST): the answer, or 0 with the last error (ERROR_TIMEOUT).
+LRESULT SendTimed(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT ms,
+                  DWORD_PTR* result);
 // A drop from another program, taken from the queue as a thread message.
 bool RunOutsideDrop(const MSG* msg);
 
@@ -398,6 +433,11 @@ LRESULT CaptionHitLocked(const Window* w, POINT screen);
 HICON CaptionIconLocked(const Window* w);
 // What the display is told of a top-level window beyond its place, under the lock.
 DisplayTopLook TopLookLocked(const Window* w);
+// The window's flash as it stands at the layer's tick now (flags FLASHW_STOP once a
+// counted flash has run out), and the end of a flash that lasts until the window is
+// activated; under the lock.
+FlashState FlashNowLocked(const Window* w);
+void EndForegroundFlashLocked(Window* w);
 // The system menu a window going away leaves, taken from it (null when none).
 HMENU TakeSystemMenuLocked(Window* w);
 

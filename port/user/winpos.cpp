@@ -260,6 +260,13 @@ BOOL SetWindowPosSameThread(HWND hwnd, HWND insertAfter, int x, int y, int cx, i
         if (!w) return FALSE;
         oldRect = w->rect;
         oldClient = w->client;
+        // Another program's window moves only when that program moves it.
+        if (w->foreign) {
+            if (w->foreignPlacing)
+                w->foreignPlacing = false;
+            else
+                wp.flags |= SWP_NOMOVE;
+        }
         if (wp.flags & SWP_NOMOVE) {
             wp.x = oldRect.left;
             wp.y = oldRect.top;

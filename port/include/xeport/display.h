@@ -42,16 +42,23 @@ constexpr int kDisplayWaitForever = 0x7FFFFFFF;
 // caption (a menu, a drop-down, a tip, a pop-up div) is a popup: a window the
 // system's window manager leaves alone and never focuses, a tip when its class is
 // the tool tip's. A window has a task bar entry when it is unowned and no tool
-// window, or when it has WS_EX_APPWINDOW.
+// window, or when it has WS_EX_APPWINDOW. A wrap of another program's window
+// (xeport/foreign.h) is foreign: it shows in a native child of that window (foreign
+// names it), never moves it and has no task bar entry.
 struct DisplayTopLook {
-    enum Kind { Normal, Popup, Tip };
+    enum Kind { Normal, Popup, Tip, Foreign };
     Kind kind = Normal;
+    uintptr_t foreign = 0;
     bool topmost = false; // WS_EX_TOPMOST
     bool taskbar = true;
     int show = 1;         // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
     std::u16string title; // the window's text
     HICON icon = nullptr; // its big icon, else its small one
     uint32_t raised = 0;  // grows each time the window comes to the top of its band
+    // FlashWindowEx: 0 none, 1 a counted flash (one brief request), 2 until the
+    // window is focused; flashSerial grows with each request.
+    int flash = 0;
+    uint32_t flashSerial = 0;
     bool operator==(const DisplayTopLook&) const = default;
 };
 
@@ -120,6 +127,11 @@ XE_PORT_UI_API std::u16string DisplayCompositionText(int* cursor);
 // window gets the WM_IME_* messages (xeport/imm.h); DisplayCompositionResult there
 // commits one.
 XE_PORT_UI_API void DisplayComposition(const std::u16string& text, int cursor);
+
+// For backends: where another program's window that a foreign top-level window wraps
+// lies on the screen now (after it moved or changed size); the layer's window
+// follows when its thread next takes messages.
+XE_PORT_UI_API void DisplayForeignPlaced(HWND top, const RECT& screen);
 
 // For backends: the character TranslateMessage makes from a virtual key with the keys
 // as they are now (0 for none).
