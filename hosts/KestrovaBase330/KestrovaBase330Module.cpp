@@ -20,16 +20,7 @@ xeport::BuiltTypeLib g_library(XeBuildKestrovaBase330TypeLib);
 } // namespace
 
 XE_CONTROL_MODULE_STARTUP(theApp)
-
-extern "C" XE_VISIBLE HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-    if (out) *out = nullptr;
-    if (!theApp.StartSucceeded()) return E_UNEXPECTED;
-    return AfxDllGetClassObject(clsid, iid, out);
-}
-
-extern "C" XE_VISIBLE HRESULT DllCanUnloadNow() {
-    return AfxDllCanUnloadNow();
-}
+XE_CONTROL_MODULE_CLASS_OBJECTS(theApp)
 
 extern "C" XE_VISIBLE HRESULT DllRegisterServer() {
     if (!AfxOleRegisterTypeLib(theApp.m_hInstance, LIBID_KestrovaBase330Lib)) return SELFREG_E_TYPELIB;

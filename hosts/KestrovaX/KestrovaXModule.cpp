@@ -16,17 +16,7 @@ xeport::BuiltTypeLib g_library(XeBuildKestrovaXTypeLib);
 } // namespace
 
 XE_CONTROL_MODULE_STARTUP(theApp)
-
-extern "C" XE_VISIBLE HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-    if (out) *out = nullptr;
-    // A module that could not start makes no objects.
-    if (!theApp.StartSucceeded()) return E_UNEXPECTED;
-    return AfxDllGetClassObject(clsid, iid, out);
-}
-
-extern "C" XE_VISIBLE HRESULT DllCanUnloadNow() {
-    return AfxDllCanUnloadNow();
-}
+XE_CONTROL_MODULE_CLASS_OBJECTS(theApp)
 
 extern "C" XE_VISIBLE HRESULT DllRegisterServer() {
     if (!XeRegisterTypeLibPerUser(theApp.m_hInstance, LIBID_KESTROVAXLib, nullptr, nullptr)) return SELFREG_E_TYPELIB;

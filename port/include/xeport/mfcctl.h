@@ -494,6 +494,18 @@ private:
     } xe_control_module_startup_;                                                                  \
     }
 
+// A control module's class-object entry points: no objects from a module whose
+// start failed.
+#define XE_CONTROL_MODULE_CLASS_OBJECTS(app)                                                       \
+    extern "C" XE_VISIBLE HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {      \
+        if (out) *out = nullptr;                                                                   \
+        if (!(app).StartSucceeded()) return E_UNEXPECTED;                                          \
+        return AfxDllGetClassObject(clsid, iid, out);                                              \
+    }                                                                                              \
+    extern "C" XE_VISIBLE HRESULT DllCanUnloadNow() {                                              \
+        return AfxDllCanUnloadNow();                                                               \
+    }
+
 // ---- property pages
 
 // A page of a property frame, made by its class factory: a child dialog on the
