@@ -32,9 +32,18 @@ const IID kControlEvents = {0x5A0E1C20, 0x3B7D, 0x4F31, {0x9C, 0x12, 0x44, 0x0A,
 IMPLEMENT_DYNCREATE(TestDoc, CDocument)
 bool TestDoc::failNew = false;
 
+bool TestDoc::failOpen = false;
+bool TestDoc::touchOnFailedOpen = false;
+
 BOOL TestDoc::OnNewDocument() {
     ++newDocuments;
     return failNew ? FALSE : CDocument::OnNewDocument();
+}
+
+BOOL TestDoc::OnOpenDocument(LPCWSTR path) {
+    if (!failOpen) return CDocument::OnOpenDocument(path);
+    if (touchOnFailedOpen) SetModifiedFlag(TRUE);
+    return FALSE;
 }
 
 BOOL ChildWindow::PreTranslateMessage(MSG* msg) {

@@ -41,8 +41,13 @@ class TestDoc : public CActiveXDocument<CDocument> {
 
 public:
     BOOL OnNewDocument() override;
+    // Fails when failOpen is set, having changed the document first when
+    // touchOnFailedOpen is.
+    BOOL OnOpenDocument(LPCWSTR path) override;
     int newDocuments = 0;
     static bool failNew;
+    static bool failOpen;
+    static bool touchOnFailedOpen;
 };
 
 class ChildWindow : public CWnd {

@@ -70,6 +70,8 @@ struct MxControl : UiTest {
         AfxEnableControlContainer();
         TestControl::templates = Templates::Single;
         TestDoc::failNew = false;
+        TestDoc::failOpen = false;
+        TestDoc::touchOnFailedOpen = false;
         Offered().clear();
         Answers() = KeyAnswers{};
         ASSERT_TRUE(TestControl::factory.Register());
@@ -239,6 +241,44 @@ TEST_F(MxControl, ASecondFileNewReusesTheFrameAndDocumentWhenTheDocumentAgrees) 
     EXPECT_EQ(c->GetHostedFrame(), frame);
     EXPECT_EQ(GetWindow(c->m_hWnd, GW_CHILD), frame->m_hWnd);
     EXPECT_EQ(GetWindow(frame->m_hWnd, GW_HWNDNEXT), nullptr) << "one frame only";
+}
+
+TEST_F(MxControl, AFileThatFailsToOpenLeavesNoDocumentAndNoFrameMadeForIt) {
+    TestControl* c = Make();
+    ASSERT_NE(c, nullptr);
+    const std::u16string path = u"/nowhere/a.test";
+    // Without a frame: the frame made for the attempt goes again.
+    TestDoc::failOpen = true;
+    EXPECT_EQ(c->OpenDocumentFile(path.c_str()), nullptr);
+    EXPECT_EQ(c->GetHostedFrame(), nullptr);
+    EXPECT_EQ(GetWindow(c->m_hWnd, GW_CHILD), nullptr);
+    // With a frame: frame and document stay; an open that left the document as it
+    // was gives it back its modified mark.
+    TestDoc::failOpen = false;
+    ASSERT_TRUE(NewFrame(c));
+    CFrameWnd* frame = c->GetHostedFrame();
+    auto* doc = static_cast<TestDoc*>(c->GetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    const int renewed = doc->newDocuments;
+    TestDoc::failOpen = true;
+    doc->SetModifiedFlag(TRUE);
+    xeport::MessageBoxScript boxes;
+    boxes.Push(IDNO);
+    EXPECT_EQ(c->OpenDocumentFile(path.c_str()), nullptr);
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->newDocuments, renewed);
+    EXPECT_EQ(c->GetHostedFrame(), frame);
+    // An open that changed the document half way leaves a fresh untitled one.
+    TestDoc::touchOnFailedOpen = true;
+    doc->SetModifiedFlag(FALSE);
+    EXPECT_EQ(c->OpenDocumentFile(path.c_str()), nullptr);
+    EXPECT_EQ(doc->newDocuments, renewed + 1);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetTitle(), u"Test");
+    EXPECT_EQ(doc->GetPathName(), u"");
+    EXPECT_EQ(c->GetActiveDocument(), doc);
+    EXPECT_EQ(c->GetHostedFrame(), frame);
 }
 
 TEST_F(MxControl, CommandsTheFrameLeavesReachTheControl) {
