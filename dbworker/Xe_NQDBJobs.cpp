@@ -84,6 +84,15 @@ private:
     // failed call is reported and no result message is set.
     Outcome Event(const WCHAR* name, const WCHAR* messageName, int row = NO_ROW,
                   bool original = false, bool reportOnly = false);
+    // OnExecuteQueryError: the job ends whatever it answers; only a failed call
+    // is reported.
+    void QueryError() {
+        Xe_ScriptFunc* f = m_svc.GetScript().GetFunc(u"OnExecuteQueryError");
+        if (!f) return;
+        SetRow(NO_ROW, false);
+        Xe_Variant value;
+        if (f->ExecFunc(nullptr, value) < 0) Report(m_w, kEventFailed, u"OnExecuteQueryError");
+    }
     // A failed statement of a transaction job: true when the job stops (with
     // code), false when it goes on as if the statement had succeeded.
     bool StatementFailed(int result, int row, bool original, int& code);
@@ -202,7 +211,7 @@ int JobRun::Select(bool simple) {
 
     if (!m_db.OpenCursor(&m_w, kCursor, sql)) {
         TakeDbError();
-        Event(u"OnExecuteQueryError", u"OnExecuteQueryError");
+        QueryError();
         return m_db.GetErrorCode();
     }
     m_cursorOpen = true;
@@ -219,11 +228,11 @@ int JobRun::Select(bool simple) {
         TakeDbError();
         if (!simple) {
             CloseCursor();
-            Event(u"OnExecuteQueryError", u"OnExecuteQueryError");
+            QueryError();
             return rc;
         }
         if (Defined(u"OnExecuteQueryError")) {
-            Event(u"OnExecuteQueryError", u"OnExecuteQueryError");
+            QueryError();
             CloseCursor();
             return rc;
         }
@@ -244,7 +253,7 @@ int JobRun::Select(bool simple) {
         if (rc < 0) {
             TakeDbError();
             if (Defined(u"OnExecuteQueryError")) {
-                Event(u"OnExecuteQueryError", u"OnExecuteQueryError");
+                QueryError();
                 CloseCursor();
                 m_ctx.SetDefaultDataset(nullptr);
                 return rc;

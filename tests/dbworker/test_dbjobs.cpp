@@ -368,3 +368,33 @@ TEST_F(JobTest, FreeRunsRunAndStopsOnANegativeValue) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(JobTest, AQueryThatFailsToRunEndsTheSelectWithTheRunsCode) {
+    shared.logMode = 1;
+    DbwWorker* w = Start(true);
+    Service("bad", "Select", {{"Select_Sql", "select id from missing"}},
+            Events({"OnBegin", "OnFetchEnd", "OnEnd"}) +
+                "function OnExecuteQueryError() { Trace(\"ev:error\"); return -1; }\n");
+    int dbCode = 0;
+    std::string dbText;
+    const int rc = Job(w, u"bad", nullptr, [&](DbwWorker* x) {
+        dbCode = x->GetDBErrorCode();
+        dbText = Msg(x->GetDBErrorMsg());
+    });
+    EXPECT_LT(rc, 0);
+    EXPECT_LT(dbCode, 0);
+    EXPECT_NE(std::string::npos, dbText.find("missing")) << dbText;
+    EXPECT_EQ(XE_DBW_ERR_DB, w->GetResultCode());
+    // The cursor opened, so its run failed: no event but OnBegin, the cursor closed.
+    EXPECT_EQ((std::vector<std::string>{"OnBegin"}), Events());
+    EXPECT_EQ(1u, XeFakeCallsOf("CloseCursor").size());
+    EXPECT_EQ("Rollback", TransactionCalls().back());
+    bool reported = false;
+    for (const DbReport& r : shared.reports)
+        if (r.codes[0] == (int)0x81a50138) reported = true;
+    EXPECT_TRUE(reported);
+}
+
+} // namespace
