@@ -317,6 +317,19 @@ public:
     static Xe_WString AnonymousCursorName(const Xe_WString& statement);
 
 protected:
+    // ---- for drivers that speak to Oracle data sources
+    // A dictionary query with the table as the bound value of :tblname, through
+    // ExecuteQuery.
+    int QueryTable(Xe_Provider* provider, const WCHAR* query, const Xe_WString& table,
+                   const Xe_WString& outName);
+    // The column schema of a table from the dictionary (0x81a50137 recorded on failure).
+    int DictionaryTableSchema(Xe_Provider* provider, const Xe_WString& table,
+                              const Xe_WString& outName);
+    // The key columns of a table from the dictionary, through the dataset "idxds".
+    int DictionaryKeyColumns(Xe_Provider* provider, const Xe_WString& table, Xe_WStrList& keys);
+    // VAR_NAME, VAR_TYPE and VAR_LEN rows, one per column of a result layout.
+    static void FillVariables(const Xe_Dataset& layout, Xe_Dataset& out);
+
     // Sets the error code alone, as a failure whose messages nobody asks for.
     void SetErrorCode(int code) { m_nErrorCode = code; }
 

@@ -150,9 +150,6 @@ public:
 private:
     void CloseAllCursors();
     void FreeHandles();
-    // A dictionary query with the table as the bound value of :tblname.
-    int QueryTable(Xe_Provider* provider, const WCHAR* query, const Xe_WString& table,
-                   const Xe_WString& outName);
 
     OCIEnv* m_pEnv;
     OCISvcCtx* m_pSvc;
