@@ -1,6 +1,8 @@
 // Reading and writing the pairs of ODBC connection strings.
 #include "plugins/DbLinkOdbc/Xe_ODBCConnText.h"
 
+#include "XeClassLib/Xe_Dir.h"
+
 namespace xe_odbc {
 
 namespace {
@@ -105,6 +107,23 @@ std::u16string AppendLogin(std::u16string_view text, std::u16string_view user,
     out += u';';
     out += WritePair(u"PWD", password);
     return out;
+}
+
+std::u16string ConnectionFromSettings(std::u16string_view text, std::u16string_view isFilePath,
+                                      const std::u16string* base) {
+    if (!base || !EqualsNoCase(isFilePath, u"TRUE")) return std::u16string(text);
+    const Xe_WString full = Xe_Dir::Convert_DirectoryProp_to_FullPath(
+        Xe_WString(text.data(), (int)text.size()), Xe_WString(u"DBQ;Data Source;DBF;SourceDB"),
+        Xe_WString(base->c_str(), (int)base->size()), 0);
+    const WCHAR* p = full;
+    return std::u16string(p ? p : u"", (size_t)full.GetLength());
+}
+
+int NamesOracle(std::u16string_view text) {
+    static constexpr std::u16string_view kWord = u"oracle";
+    for (size_t i = 0; i + kWord.size() <= text.size(); ++i)
+        if (EqualsNoCase(text.substr(i, kWord.size()), kWord)) return 1;
+    return 0;
 }
 
 } // namespace xe_odbc

@@ -30,4 +30,13 @@ int HasKey(const std::vector<Pair>& pairs, std::u16string_view key);
 std::u16string AppendLogin(std::u16string_view text, std::u16string_view user,
                            std::u16string_view password);
 
+// The connection string of the settings: the ConnectionString's text, with the
+// paths of DBQ, "Data Source", DBF and SourceDB made full under the base folder when
+// isFilePath is "true" in any case and a base is given.
+std::u16string ConnectionFromSettings(std::u16string_view text, std::u16string_view isFilePath,
+                                      const std::u16string* base);
+
+// 1 when the text names Oracle (in any case).
+int NamesOracle(std::u16string_view text);
+
 } // namespace xe_odbc

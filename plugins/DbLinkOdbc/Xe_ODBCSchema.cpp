@@ -220,31 +220,41 @@ int Xe_ODBCService::CatalogCopy(Xe_Provider* provider, Catalog kind, const WCHAR
         out->AddColumn(u"COL_NAME", XE_COL_STRING, 32, 1);
         break;
     }
+    // Storage order is not the order of adding: the columns are found by name.
+    const bool schema = kind == Catalog::Schema;
+    const int c0 = out->GetColIndex(kind == Catalog::Tables ? u"TABLE_NAME"
+                                    : kind == Catalog::Keys ? u"INDEX_NAME"
+                                                            : u"NAME");
+    const int c1 = out->GetColIndex(kind == Catalog::Tables ? u"TABLE_TYPE"
+                                    : kind == Catalog::Keys ? u"COL_NAME"
+                                                            : u"TYPE");
+    const int c2 = out->GetColIndex(schema ? u"LENGTH" : u"LEN");
+    const int c3 = out->GetColIndex(u"NULLABLE");
     for (int r = 0, n = rows->GetRowCount(); r < n; ++r) {
         const int at = out->AppendRow(1);
         switch (kind) {
         case Catalog::Schema:
         case Catalog::Columns: {
-            out->SetColumn(at, 0, Cell(*rows, r, u"COLUMN_NAME"));
+            out->SetColumn(at, c0, Cell(*rows, r, u"COLUMN_NAME"));
             const int typeAt = rows->GetColIndex(u"DATA_TYPE");
-            out->SetColumn(at, 1,
+            out->SetColumn(at, c1,
                            Xe_WString(TypeName(
                                typeAt < 0 ? 0 : (int)rows->GetColumnNN(r, typeAt).ToInteger())));
-            out->SetColumn(at, 2, LengthText(*rows, r));
+            out->SetColumn(at, c2, LengthText(*rows, r));
             const Xe_WString nullable = Cell(*rows, r, u"NULLABLE");
             if (kind == Catalog::Schema)
-                out->SetColumn(at, 3, Xe_WString(nullable == u"0" ? u"NO" : u"YES"));
+                out->SetColumn(at, c3, Xe_WString(nullable == u"0" ? u"NO" : u"YES"));
             else
-                out->SetColumn(at, 3, nullable);
+                out->SetColumn(at, c3, nullable);
             break;
         }
         case Catalog::Tables:
-            out->SetColumn(at, 0, Cell(*rows, r, u"TABLE_NAME"));
-            out->SetColumn(at, 1, Cell(*rows, r, u"TABLE_TYPE"));
+            out->SetColumn(at, c0, Cell(*rows, r, u"TABLE_NAME"));
+            out->SetColumn(at, c1, Cell(*rows, r, u"TABLE_TYPE"));
             break;
         case Catalog::Keys:
-            out->SetColumn(at, 0, Cell(*rows, r, u"PK_NAME"));
-            out->SetColumn(at, 1, Cell(*rows, r, u"COLUMN_NAME"));
+            out->SetColumn(at, c0, Cell(*rows, r, u"PK_NAME"));
+            out->SetColumn(at, c1, Cell(*rows, r, u"COLUMN_NAME"));
             break;
         }
     }
@@ -285,7 +295,8 @@ int Xe_ODBCService::GetIndexList(Xe_Provider* provider, const Xe_WString& table,
         out->SetUpdate(0);
         out->AddColumn(u"INDEX_NAME", XE_COL_STRING, 32, 1);
         out->AddColumn(u"COL_NAME", XE_COL_STRING, 32, 1);
-        out->SetColumn(out->AppendRow(1), 0, Xe_WString(u"NOT-Supproted"));
+        out->SetColumn(out->AppendRow(1), out->GetColIndex(u"INDEX_NAME"),
+                       Xe_WString(u"NOT-Supproted"));
         return 0;
     }
     return CatalogCopy(provider, Catalog::Keys, u"_IdxList_", u"GetIndexList", table, outName,

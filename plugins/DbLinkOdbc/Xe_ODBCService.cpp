@@ -1,13 +1,11 @@
 // The ODBC service: the connection and its transaction, the named cursors, and the
 // query and statement runs.
-#include <cctype>
 #include <new>
 #include <string>
 
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeClassLib/Xe_ColInfo.h"
 #include "XeClassLib/Xe_Dataset.h"
-#include "XeClassLib/Xe_Dir.h"
 #include "XeClassLib/Xe_Variable.h"
 #include "XeFrameLib/Xe_Provider.h"
 #include "plugins/DbLinkOdbc/Xe_ODBCConnText.h"
@@ -23,6 +21,10 @@ std::u16string Text(const Xe_WString& s) {
     return std::u16string(p ? p : u"", (size_t)s.GetLength());
 }
 
+Xe_WString Wide(const std::u16string& s) {
+    return Xe_WString(s.data(), (int)s.size());
+}
+
 SQLWCHAR* W(const std::u16string& s) {
     return reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(s.c_str()));
 }
@@ -30,18 +32,6 @@ SQLWCHAR* W(const std::u16string& s) {
 // Overwrites a secret before its memory goes.
 void Wipe(std::u16string& s) {
     for (char16_t& c : s) *reinterpret_cast<volatile char16_t*>(&c) = 0;
-}
-
-// 1 when the text holds the ASCII word without regard to case.
-bool ContainsNoCase(const Xe_WString& text, const char* word) {
-    const std::u16string s = Text(text);
-    const size_t n = std::char_traits<char>::length(word);
-    for (size_t i = 0; i + n <= s.size(); ++i) {
-        size_t k = 0;
-        while (k < n && s[i + k] < 0x80 && std::tolower((int)s[i + k]) == std::tolower((int)word[k])) ++k;
-        if (k == n) return true;
-    }
-    return false;
 }
 
 bool IsAnonymous(const Xe_WString& name) {
@@ -107,14 +97,14 @@ int Xe_ODBCService::InitConnection() {
     const Xe_Variant* cs = p ? p->GetEnv(u"ConnectionString") : nullptr;
     if (cs && cs->vt != XE_VAR_NULL) {
         // Kept as UTF-16: a data source name or path outside one code page stays whole.
-        m_strConnection = cs->ToString();
         const Xe_Variant* isPath = p->GetEnv(u"isFilePath");
         const Xe_Variant* base = p->GetEnv(u"BaseURL");
-        if (isPath && base && xe_stricmpWA(isPath->ToString(), "TRUE") == 0)
-            m_strConnection = Xe_Dir::Convert_DirectoryProp_to_FullPath(
-                m_strConnection, Xe_WString(u"DBQ;Data Source;DBF;SourceDB"), base->ToString(), 0);
+        const std::u16string baseText = base ? Text(base->ToString()) : std::u16string();
+        m_strConnection = Wide(xe_odbc::ConnectionFromSettings(
+            Text(cs->ToString()), isPath ? Text(isPath->ToString()) : std::u16string(),
+            base ? &baseText : nullptr));
     }
-    if (!m_strConnection.IsEmpty() && ContainsNoCase(m_strConnection, "oracle")) m_nOracle = 1;
+    if (xe_odbc::NamesOracle(Text(m_strConnection))) m_nOracle = 1;
     return 0;
 }
 

@@ -125,10 +125,6 @@ public:
     // Cleared for good once the driver cannot describe a parameter.
     int m_nDescribeParams = 1;
 
-    // What InitConnection and Connect made of the settings (never shown: it may
-    // hold the password after Connect).
-    const Xe_WString& GetConnectionString() const { return m_strConnection; }
-
     // At most this many anonymous cursors of ExecuteSQL stay open.
     static constexpr int kMaxAnonymous = 64;
 
