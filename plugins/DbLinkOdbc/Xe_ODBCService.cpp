@@ -1,5 +1,7 @@
 // The ODBC service: the connection and its transaction, the named cursors, and the
 // query and statement runs.
+#include <dlfcn.h>
+
 #include <new>
 #include <string>
 
@@ -15,6 +17,16 @@ namespace {
 
 // Made when the module loads, gone when it unloads.
 Xe_ODBCCursorHandler g_cursorHandler;
+
+// The driver manager stays loaded for the process once this module has loaded it:
+// it keeps process-wide state (its module loader's handles, the pooling setting)
+// that is not made to be unloaded and loaded again with each adapter.
+const int g_keepDriverManager = [] {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&SQLAllocHandle), &info) && info.dli_fname)
+        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}();
 
 std::u16string Text(const Xe_WString& s) {
     const WCHAR* p = s;
@@ -164,6 +176,11 @@ int Xe_ODBCService::DisConnect() {
     if (m_hDbc && SQLDisconnect(m_hDbc) == SQL_ERROR) {
         SetODBCError(SQL_NULL_HSTMT, f);
         result = f.Add(XE_DBERR_DISCONNECT, XE_DBHERE);
+        // A driver refuses to leave an open transaction: it is rolled back (what an
+        // ended session does to uncommitted work anyway), so that the connection and
+        // its handle really go.
+        SQLEndTran(SQL_HANDLE_DBC, m_hDbc, SQL_ROLLBACK);
+        SQLDisconnect(m_hDbc);
     }
     // The connection handle is freed in every case: a kept one leaks per session.
     if (m_hDbc && SQLFreeHandle(SQL_HANDLE_DBC, m_hDbc) == SQL_ERROR && result == 0) {

@@ -401,7 +401,12 @@ TEST_F(OdbcAdapter, OracleDialectOverTheDictionaryExtension) {
     ASSERT_EQ(0, ora->GetPriKeyColList(&provider, u"emp", keys)) << U8(Str(ora->GetErrorMsg()));
     ASSERT_EQ(1, keys.Count());
     EXPECT_EQ(u"ID", Str(*keys.GetItem(0)));
+    // The SQLite driver keeps its own account of the transaction, which a "commit"
+    // statement does not end: "begin" puts SQLite back where the driver thinks it
+    // is, so that the end of the session can roll it back and close.
+    ASSERT_EQ(0, ora->ExecuteSQL(&provider, u"begin", nullptr, u"", -1, 0));
     ora->DisConnect();
+    EXPECT_EQ(0, ora->IsConnected());
 }
 
 } // namespace
