@@ -311,6 +311,19 @@ TEST_F(OdbcAdapter, AnonymousCursorsAreBounded) {
               db->CloseCursor(&provider, Xe_AdapterDB::AnonymousCursorName(u"insert into a values (0)")));
     EXPECT_EQ(0, db->CloseCursor(&provider,
                                  Xe_AdapterDB::AnonymousCursorName(u"insert into a values (79)")));
+
+    // Two texts with one CRC-32 (the comment's last two characters make it so):
+    // each runs its own statement, the second under the name with "_2".
+    const std::u16string first = u"insert into a values (1001) --\u4141\u4141";
+    const std::u16string second = u"insert into a values (1002) --\ufa42\uaa76";
+    const Xe_WString name = Xe_AdapterDB::AnonymousCursorName(Xe_WString(first.c_str()));
+    ASSERT_EQ(Str(name), Str(Xe_AdapterDB::AnonymousCursorName(Xe_WString(second.c_str()))));
+    ASSERT_EQ(0, Sql(first));
+    ASSERT_EQ(0, Sql(second));
+    ASSERT_EQ(0, Sql(second));
+    EXPECT_EQ(u"1", Scalar(u"select count(*) from a where k = 1001"));
+    EXPECT_EQ(u"2", Scalar(u"select count(*) from a where k = 1002"));
+    EXPECT_EQ(0, db->CloseCursor(&provider, Xe_WString((Str(name) + u"_2").c_str())));
 }
 
 TEST_F(OdbcAdapter, CatalogLists) {
