@@ -16,7 +16,9 @@ inline const std::string& OdbcTestFolder() {
         if (!mkdtemp(pattern.data())) std::abort();
         std::ofstream(pattern + "/odbcinst.ini")
             << "[SQLite3]\nDescription=SQLite 3\n"
-               "Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
+               "Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
+               "[PostgreSQL Unicode]\nDescription=PostgreSQL\n"
+               "Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n";
         std::ofstream(pattern + "/odbc.ini") << "";
         setenv("ODBCSYSINI", pattern.c_str(), 1);
         setenv("ODBCINI", (pattern + "/odbc.ini").c_str(), 1);

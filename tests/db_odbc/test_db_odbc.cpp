@@ -1,27 +1,50 @@
 // The ODBC adapter DbLinkOdbcU, loaded by name as the worker loads it, over
-// unixODBC and the SQLite ODBC driver: connection settings and login, the
-// transaction, binding, the statement and query runs, the result layout and the
-// fetch, the anonymous cursors and the schema lists.
+// unixODBC with the SQLite driver and with the PostgreSQL driver against a server
+// of the program's own: connection settings and login, the transaction, binding,
+// the statement and query runs, the result layout and the fetch, the anonymous
+// cursors and the schema lists.
 #include <filesystem>
 #include <string>
 
 #include "XeClassLib/Xe_ColInfo.h"
 #include "XeClassLib/Xe_Variable.h"
 #include "db_odbc_env.h"
+#include "db_pg_server.h"
 #include "db_test_util.h"
 #include "plugins/DbLinkOdbc/Xe_ODBCConnText.h"
 
 namespace {
 
-class OdbcAdapter : public testing::Test {
+struct OdbcEngine {
+    const char* name;
+    bool postgres;
+};
+void PrintTo(const OdbcEngine& e, std::ostream* os) {
+    *os << e.name;
+}
+
+class OdbcAdapter : public testing::TestWithParam<OdbcEngine> {
 protected:
     void SetUp() override {
         folder = OdbcCaseFolder();
-        file = folder + "/t.db";
-        db = Load(OdbcSqliteString(file));
+        if (Pg()) {
+            PgServer& server = PgServer::Get();
+            ASSERT_TRUE(server.Running()) << server.error;
+            static int cases = 0;
+            const std::string name = "case" + std::to_string(++cases);
+            ASSERT_TRUE(server.CreateDatabase(name)) << "createdb " << name;
+            // Texts up to 4000 characters are described as varchar, not as long texts.
+            connection = server.ConnectionString(name) + u"MaxVarcharSize=4000;";
+            user = u"kestrova";
+            password = PgServer::kPassword;
+        } else {
+            file = folder + "/t.db";
+            connection = OdbcSqliteString(file);
+        }
+        db = Load(connection);
         ASSERT_NE(nullptr, db);
-        ASSERT_EQ(0, db->Connect(u"", u"")) << std::hex << db->GetErrorCode() << " "
-                                            << U8(Str(db->GetErrorMsg()));
+        ASSERT_EQ(0, db->Connect(user.c_str(), password.c_str()))
+            << std::hex << db->GetErrorCode() << " " << U8(Str(db->GetErrorMsg()));
     }
     void TearDown() override {
         if (db) db->DisConnect();
@@ -29,6 +52,7 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
+    bool Pg() const { return GetParam().postgres; }
     Xe_AdapterDB* Load(const std::u16string& connection, const WCHAR* id = u"db") {
         provider.SetEnvStr(u"ConnectionString", connection.c_str());
         Xe_SvcWrapper* wrapper = nullptr;
@@ -71,11 +95,12 @@ protected:
     }
 
     std::string folder, file;
+    std::u16string connection, user, password;
     DbProvider provider;
     Xe_AdapterDB* db = nullptr;
 };
 
-TEST_F(OdbcAdapter, ConnectionSettingsAndTheOracleFlag) {
+TEST_P(OdbcAdapter, ConnectionSettingsAndTheOracleFlag) {
     const std::u16string base = u"/apps";
     EXPECT_EQ(u"DBQ=/apps/data/sales.db;",
               xe_odbc::ConnectionFromSettings(u"DBQ=data/sales.db", u"True", &base));
@@ -94,7 +119,7 @@ TEST_F(OdbcAdapter, ConnectionSettingsAndTheOracleFlag) {
     EXPECT_EQ(1, db->IsConnected());
 }
 
-TEST_F(OdbcAdapter, LoginPairsAndFailedConnects) {
+TEST_P(OdbcAdapter, LoginPairsAndFailedConnects) {
     // What Connect sends: the login appended as its own pairs.
     struct Case {
         const char16_t* connection;
@@ -131,14 +156,25 @@ TEST_F(OdbcAdapter, LoginPairsAndFailedConnects) {
     for (const DbReport& r : provider.reports)
         for (const auto& a : r.args) EXPECT_EQ(std::u16string::npos, a.find(u"s3cr3t"));
     // A second Connect ends the first and works.
-    EXPECT_EQ(0, db->Connect(u"", u""));
+    EXPECT_EQ(0, db->Connect(user.c_str(), password.c_str()));
     EXPECT_EQ(1, db->IsConnected());
     EXPECT_EQ(0, db->DisConnect());
     EXPECT_EQ(0, db->IsConnected());
-    EXPECT_EQ(0, db->Connect(u"", u""));
+    EXPECT_EQ(0, db->Connect(user.c_str(), password.c_str()));
+    if (!Pg()) return;
+    // The server checks the password: the braced "a;b" logged on above, a wrong
+    // one is refused without showing itself.
+    provider.reports.clear();
+    Xe_AdapterDB* wrong = Load(connection, u"wrong");
+    ASSERT_NE(nullptr, wrong);
+    EXPECT_EQ(XE_DBERR_CONNECT, wrong->Connect(user.c_str(), u"s3cr3t-wrong"));
+    EXPECT_EQ(0, wrong->IsConnected());
+    EXPECT_EQ(std::u16string::npos, Str(wrong->GetErrorMsg()).find(u"s3cr3t"));
+    for (const DbReport& r : provider.reports)
+        for (const auto& a : r.args) EXPECT_EQ(std::u16string::npos, a.find(u"s3cr3t"));
 }
 
-TEST_F(OdbcAdapter, TransactionsRunsAndAffectedRows) {
+TEST_P(OdbcAdapter, TransactionsRunsAndAffectedRows) {
     MakeEmp(3);
     ASSERT_EQ(0, db->Commit());
     EXPECT_EQ(0, db->BeginTr());
@@ -168,7 +204,9 @@ TEST_F(OdbcAdapter, TransactionsRunsAndAffectedRows) {
     provider.AddDataset(u"in", &in);
     EXPECT_EQ(XE_DBERR_EXECUTE, Sql(u"insert into emp (id, name) values (:k, :nm)", nullptr,
                                     u"in", -1));
-    EXPECT_EQ(u"1", Scalar(u"select count(*) from emp where id = 20"));
+    // The server ends a transaction at its first failure: what ran before it goes.
+    if (Pg()) ASSERT_EQ(0, db->Rollback());
+    EXPECT_EQ(Pg() ? u"0" : u"1", Scalar(u"select count(*) from emp where id = 20"));
     EXPECT_EQ(u"0", Scalar(u"select count(*) from emp where id = 21"));
     Xe_Dataset ok = DbTable({{u"k", XE_COL_INT}, {u"nm", XE_COL_STRING}},
                             {{u"30", u"a"}, {u"31", u"b"}, {u"32", u"c"}});
@@ -177,7 +215,7 @@ TEST_F(OdbcAdapter, TransactionsRunsAndAffectedRows) {
     EXPECT_EQ(3, db->GetAffectedRows());
 }
 
-TEST_F(OdbcAdapter, BindingOfOriginalsNullsAndDates) {
+TEST_P(OdbcAdapter, BindingOfOriginalsNullsAndDates) {
     ASSERT_EQ(0, Sql(u"create table t (k integer, s varchar(10), i integer, d varchar(30))"));
     // total_old: the original value of total; with the flag, the deleted row's.
     Xe_Dataset ds = DbTable({{u"total", XE_COL_INT}}, {{u"5"}, {u"7"}});
@@ -193,8 +231,7 @@ TEST_F(OdbcAdapter, BindingOfOriginalsNullsAndDates) {
     Xe_Dataset nulls = DbTable({{u"s", XE_COL_STRING}, {u"i", XE_COL_INT}}, {{nullptr, nullptr}});
     provider.AddDataset(u"nulls", &nulls);
     ASSERT_EQ(0, Sql(u"insert into t (k, s, i) values (3, :s, :i)", nullptr, u"nulls", 0));
-    EXPECT_EQ(u"text", Scalar(u"select typeof(s) from t where k = 3"));
-    EXPECT_EQ(u"null", Scalar(u"select typeof(i) from t where k = 3"));
+    EXPECT_EQ(u"1", Scalar(u"select count(*) from t where k = 3 and s = '' and i is null"));
 
     // Midnight is a date, a minute later a timestamp.
     Xe_Variant midnight, later;
@@ -209,36 +246,47 @@ TEST_F(OdbcAdapter, BindingOfOriginalsNullsAndDates) {
 
     // A value with no variable or column: 0x81a50115 and nothing run.
     EXPECT_EQ(XE_DBERR_EXECUTE, Sql(u"insert into t (k) values (:nothere)"));
+    EXPECT_EQ(XE_DBERR_BIND, db->GetErrorCode());
     EXPECT_EQ(u"0", Scalar(u"select count(*) from t where k is null"));
 }
 
-TEST_F(OdbcAdapter, ResultLayout) {
-    // The SQLite driver reports varchar(4000) as a long text and decimal as text.
-    ASSERT_EQ(0, Sql(u"create table w (v varchar(4000), n decimal(38), i integer, "
-                     u"t timestamp, b blob, l text)"));
+TEST_P(OdbcAdapter, ResultLayout) {
+    ASSERT_EQ(0, Sql(Pg() ? u"create table w (v varchar(4000), n decimal(38), i integer, "
+                            u"t timestamp, b bytea)"
+                          : u"create table w (v varchar(4000), n decimal(38), i integer, "
+                            u"t timestamp, b blob)"));
     ASSERT_EQ(0, Sql(u"insert into w (v, n, i) values ('a', 1, 2)"));
-    const Xe_Dataset* ds = Query(u"select 1 as \"\", v, n, i, i, t, b from w");
-    ASSERT_NE(nullptr, ds);
     struct Want {
         const char16_t* name;
         short type;
         int size;
-    } want[] = {{u"Compu_0", XE_COL_INT, -1},     {u"v", XE_COL_LONG, 0},
-                {u"n", XE_COL_STRING, 38},        {u"i", XE_COL_INT, -1},
-                {u"i_5", XE_COL_INT, -1},         {u"t", XE_COL_DATE, 0},
-                {u"b", XE_COL_BLOB, 0}};
-    ASSERT_EQ(7, ds->GetNormalCount());
-    for (int k = 0; k < 7; ++k) {
+    };
+    // The server describes varchar(4000) and decimal(38) as they are declared; the
+    // SQLite driver gives the first as a long text and the second as text. A name
+    // the server leaves empty is "Compu_" and the position; SQLite takes "" for one.
+    const std::vector<Want> want =
+        Pg() ? std::vector<Want>{{u"v", XE_COL_STRING, 1024}, {u"n", XE_COL_DECIMAL, 32},
+                                 {u"i", XE_COL_INT, -1},      {u"i_4", XE_COL_INT, -1},
+                                 {u"t", XE_COL_DATE, 0},      {u"b", XE_COL_BLOB, 0}}
+             : std::vector<Want>{{u"Compu_0", XE_COL_INT, -1}, {u"v", XE_COL_LONG, 0},
+                                 {u"n", XE_COL_STRING, 38},    {u"i", XE_COL_INT, -1},
+                                 {u"i_5", XE_COL_INT, -1},     {u"t", XE_COL_DATE, 0},
+                                 {u"b", XE_COL_BLOB, 0}};
+    const Xe_Dataset* ds = Query(Pg() ? u"select v, n, i, i, t, b from w"
+                                      : u"select 1 as \"\", v, n, i, i, t, b from w");
+    ASSERT_NE(nullptr, ds) << U8(Str(db->GetErrorMsg()));
+    ASSERT_EQ((int)want.size(), ds->GetNormalCount());
+    for (int k = 0; k < (int)want.size(); ++k) {
         const Xe_ColInfo* c = ds->GetColInfo(ds->GetColIdxByOrder(k));
         ASSERT_NE(nullptr, c);
         EXPECT_EQ(std::u16string(want[k].name), Str(c->GetId())) << k;
         EXPECT_EQ(want[k].type, c->GetType()) << k;
         if (want[k].size >= 0) EXPECT_EQ(want[k].size, c->GetSize()) << k;
     }
-    EXPECT_EQ(u"2", Str(ds->GetColumnNN(0, ds->GetColIndex(u"i_5")).ToString()));
+    EXPECT_EQ(u"2", Str(ds->GetColumnNN(0, ds->GetColIndex(Pg() ? u"i_4" : u"i_5")).ToString()));
 }
 
-TEST_F(OdbcAdapter, CursorsQueriesAndSelectInto) {
+TEST_P(OdbcAdapter, CursorsQueriesAndSelectInto) {
     MakeEmp(25);
     Xe_AdapterDBCursor* c = db->OpenCursor(&provider, u"c1", u"select id, name from emp");
     ASSERT_NE(nullptr, c);
@@ -274,8 +322,9 @@ TEST_F(OdbcAdapter, CursorsQueriesAndSelectInto) {
     EXPECT_TRUE(provider.reports.empty());
 }
 
-TEST_F(OdbcAdapter, LongTextsBlobsAndNonLatinText) {
-    ASSERT_EQ(0, Sql(u"create table big (k integer, t text, s varchar(20), b blob)"));
+TEST_P(OdbcAdapter, LongTextsBlobsAndNonLatinText) {
+    ASSERT_EQ(0, Sql(Pg() ? u"create table big (k integer, t text, s varchar(20), b bytea)"
+                          : u"create table big (k integer, t text, s varchar(20), b blob)"));
     std::u16string text(100000, u'x');
     for (size_t i = 0; i < text.size(); i += 7) text[i] = u"aé中\u0416"[i % 4];
     std::string bytes(1 << 20, '\0');
@@ -298,7 +347,7 @@ TEST_F(OdbcAdapter, LongTextsBlobsAndNonLatinText) {
     EXPECT_EQ(0, std::memcmp(bytes.data(), (const char*)*back, bytes.size()));
 }
 
-TEST_F(OdbcAdapter, AnonymousCursorsAreBounded) {
+TEST_P(OdbcAdapter, AnonymousCursorsAreBounded) {
     ASSERT_EQ(0, Sql(u"create table a (k integer)"));
     for (int k = 0; k < 80; ++k) {
         Xe_WString s;
@@ -326,32 +375,40 @@ TEST_F(OdbcAdapter, AnonymousCursorsAreBounded) {
     EXPECT_EQ(0, db->CloseCursor(&provider, Xe_WString((Str(name) + u"_2").c_str())));
 }
 
-TEST_F(OdbcAdapter, CatalogLists) {
+TEST_P(OdbcAdapter, CatalogLists) {
     auto cell = [](const Xe_Dataset* d, int r, const WCHAR* c) {
         return Str(d->GetColumnNN(r, d->GetColIndex(c)).ToString());
     };
-    ASSERT_EQ(0, Sql(u"create table A_B (id integer primary key, price decimal(10,2) not null, "
+    ASSERT_EQ(0, Sql(u"create table a_b (id integer primary key, price decimal(10,2) not null, "
                      u"note varchar(20))"));
-    ASSERT_EQ(0, Sql(u"create table AxB (other integer)"));
-    ASSERT_EQ(0, Sql(u"create view v1 as select id from A_B"));
-    ASSERT_EQ(0, db->GetColumnList(&provider, u"A_B", u"cols"));
+    ASSERT_EQ(0, Sql(u"create table axb (other integer)"));
+    ASSERT_EQ(0, Sql(u"create view v1 as select id from a_b"));
+    ASSERT_EQ(0, db->Commit());
+    ASSERT_EQ(0, db->GetColumnList(&provider, u"a_b", u"cols"));
     const Xe_Dataset* cols = provider.GetDataset(u"cols");
     ASSERT_NE(nullptr, cols);
     ASSERT_EQ(3, cols->GetRowCount());
     EXPECT_EQ(u"id", cell(cols, 0, u"NAME"));
     EXPECT_EQ(u"SQL_INTEGER", cell(cols, 0, u"TYPE"));
-    // The SQLite driver reports every column with DECIMAL_DIGITS 10 and a
-    // decimal column as SQL_VARCHAR: the size, "," and the digits as it tells.
-    EXPECT_EQ(u"9,10", cell(cols, 0, u"LEN"));
-    EXPECT_EQ(u"SQL_VARCHAR", cell(cols, 2, u"TYPE"));
-    EXPECT_EQ(u"20,10", cell(cols, 2, u"LEN"));
+    if (Pg()) {
+        EXPECT_EQ(u"10", cell(cols, 0, u"LEN"));
+        EXPECT_EQ(u"SQL_NUMERIC", cell(cols, 1, u"TYPE"));
+        EXPECT_EQ(u"10,2", cell(cols, 1, u"LEN"));
+        EXPECT_EQ(u"20", cell(cols, 2, u"LEN"));
+    } else {
+        // The SQLite driver reports every column with DECIMAL_DIGITS 10 and a
+        // decimal column as SQL_VARCHAR: the size, "," and the digits as it tells.
+        EXPECT_EQ(u"9,10", cell(cols, 0, u"LEN"));
+        EXPECT_EQ(u"SQL_VARCHAR", cell(cols, 2, u"TYPE"));
+        EXPECT_EQ(u"20,10", cell(cols, 2, u"LEN"));
+    }
     EXPECT_EQ(u"0", cell(cols, 1, u"NULLABLE"));
     EXPECT_EQ(u"1", cell(cols, 2, u"NULLABLE"));
     EXPECT_EQ(nullptr, provider.GetDataset(u"_ColList_1"));
     // The next list takes the next number.
-    ASSERT_EQ(0, db->GetColumnList(&provider, u"A_B", u"cols2"));
+    ASSERT_EQ(0, db->GetColumnList(&provider, u"a_b", u"cols2"));
 
-    ASSERT_EQ(0, db->GetTableSchema(&provider, u"A_B", u"schema"));
+    ASSERT_EQ(0, db->GetTableSchema(&provider, u"a_b", u"schema"));
     const Xe_Dataset* schema = provider.GetDataset(u"schema");
     ASSERT_NE(nullptr, schema);
     ASSERT_EQ(3, schema->GetRowCount());
@@ -366,7 +423,7 @@ TEST_F(OdbcAdapter, CatalogLists) {
     for (int r = 0; r < tables->GetRowCount(); ++r)
         seen += cell(tables, r, u"TABLE_NAME") + u":" + cell(tables, r, u"TABLE_TYPE") + u":" +
                 cell(tables, r, u"COMMENTS") + u" ";
-    EXPECT_NE(std::u16string::npos, seen.find(u"A_B:TABLE: ")) << U8(seen);
+    EXPECT_NE(std::u16string::npos, seen.find(u"a_b:TABLE: ")) << U8(seen);
     EXPECT_NE(std::u16string::npos, seen.find(u"v1:VIEW: ")) << U8(seen);
     for (int k = 0; k < 10; ++k) {
         Xe_WString temp;
@@ -375,13 +432,13 @@ TEST_F(OdbcAdapter, CatalogLists) {
     }
 
     Xe_WStrList keys;
-    ASSERT_EQ(0, db->GetPriKeyColList(&provider, u"A_B", keys));
+    ASSERT_EQ(0, db->GetPriKeyColList(&provider, u"a_b", keys));
     ASSERT_EQ(1, keys.Count());
     EXPECT_EQ(u"id", Str(*keys.GetItem(0)));
 
-    ASSERT_EQ(0, db->MakeVariables(&provider, u"insert into AxB values (1)", u"vars"));
+    ASSERT_EQ(0, db->MakeVariables(&provider, u"insert into axb values (1)", u"vars"));
     EXPECT_EQ(nullptr, provider.GetDataset(u"vars"));
-    ASSERT_EQ(0, db->MakeVariables(&provider, u"select id, note from A_B", u"vars"));
+    ASSERT_EQ(0, db->MakeVariables(&provider, u"select id, note from a_b", u"vars"));
     const Xe_Dataset* vars = provider.GetDataset(u"vars");
     ASSERT_NE(nullptr, vars);
     ASSERT_EQ(2, vars->GetRowCount());
@@ -389,7 +446,10 @@ TEST_F(OdbcAdapter, CatalogLists) {
     EXPECT_EQ(u"String", cell(vars, 1, u"VAR_TYPE"));
 }
 
-TEST_F(OdbcAdapter, OracleDialectOverTheDictionaryExtension) {
+// The dictionary extension loads into SQLite connections only.
+class OdbcSqliteAdapter : public OdbcAdapter {};
+
+TEST_P(OdbcSqliteAdapter, OracleDialectOverTheDictionaryExtension) {
     const std::string ext = DbBinDir() + "/xe_oradict.so";
     Xe_AdapterDB* ora = Load(OdbcSqliteString(folder + "/oracle.db", "LoadExt=" + ext), u"ora");
     ASSERT_NE(nullptr, ora);
@@ -421,5 +481,14 @@ TEST_F(OdbcAdapter, OracleDialectOverTheDictionaryExtension) {
     ora->DisConnect();
     EXPECT_EQ(0, ora->IsConnected());
 }
+
+std::string EngineName(const testing::TestParamInfo<OdbcEngine>& info) {
+    return info.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(Engines, OdbcAdapter,
+                         testing::Values(OdbcEngine{"Sqlite", false}, OdbcEngine{"Postgres", true}),
+                         EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, OdbcSqliteAdapter, testing::Values(OdbcEngine{"Sqlite", false}),
+                         EngineName);
 
 } // namespace
