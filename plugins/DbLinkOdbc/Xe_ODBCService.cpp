@@ -52,21 +52,14 @@ bool IsAnonymous(const Xe_WString& name) {
 
 } // namespace
 
-int Xe_ODBCCursorHandler::_CompareItem(const void* a, const void* b) {
-    if (!a) return b ? -1 : 0;
-    if (!b) return 1;
-    return xe_stricmp2W(static_cast<const Xe_ODBCCursor*>(a)->GetName(),
-                        static_cast<const Xe_ODBCCursor*>(b)->GetName());
-}
-
 Xe_ODBCService::Xe_ODBCService()
-    : m_hEnv(SQL_NULL_HENV), m_hDbc(SQL_NULL_HDBC), m_cursors(&g_cursorHandler, 0),
+    : m_hEnv(SQL_NULL_HENV), m_hDbc(SQL_NULL_HDBC), m_cursors(&g_cursorHandler),
       m_nCounter(0), m_nUse(0) {
     m_nOracle = 0;
 }
 
 Xe_ODBCService::~Xe_ODBCService() {
-    CloseAllCursors();
+    m_cursors.Clear();
     if (m_hDbc) SQLDisconnect(m_hDbc);
     FreeHandles();
 }
@@ -170,7 +163,7 @@ int Xe_ODBCService::Connect(const Xe_WString& user, const Xe_WString& password) 
 }
 
 int Xe_ODBCService::DisConnect() {
-    CloseAllCursors();
+    m_cursors.Clear();
     Xe_DBFailure f(this);
     int result = 0;
     if (m_hDbc && SQLDisconnect(m_hDbc) == SQL_ERROR) {
@@ -224,132 +217,18 @@ int Xe_ODBCService::IsConnected() {
 
 // ---- cursors
 
-int Xe_ODBCService::FindCursorIndex(const Xe_WString& name) {
-    for (int i = 0, n = m_cursors.Count(); i < n; ++i) {
-        auto* c = static_cast<Xe_ODBCCursor*>(m_cursors.GetItem(i));
-        if (c && xe_stricmp2W(c->GetName(), name) == 0) return i;
-    }
-    return -1;
-}
-
-Xe_ODBCCursor* Xe_ODBCService::FindCursor(const Xe_WString& name) {
-    const int i = FindCursorIndex(name);
-    return i < 0 ? nullptr : static_cast<Xe_ODBCCursor*>(m_cursors.GetItem(i));
-}
-
 Xe_ODBCCursor* Xe_ODBCService::FindOrAddCursor(const Xe_WString& name, Xe_DBFailure& f, int& rc) {
     rc = 0;
     if (Xe_ODBCCursor* c = FindCursor(name)) return c;
-    const int at = m_cursors.Count();
-    auto* c = static_cast<Xe_ODBCCursor*>(m_cursors.GetSafeItem(at, 1));
+    Xe_ODBCCursor* c = m_cursors.Append(name);
     if (!c) return nullptr;
-    c->SetName(name);
     c->SetOdbcService(this);
     rc = c->AllocStatement(f);
     if (rc != 0) {
-        m_cursors.Delete(at, 1);
+        m_cursors.DropLast();
         return nullptr;
     }
     return c;
-}
-
-int Xe_ODBCService::RemoveCursor(const Xe_WString& name) {
-    const int i = FindCursorIndex(name);
-    if (i < 0) return XE_DBERR_BAD_CURSOR;
-    static_cast<Xe_ODBCCursor*>(m_cursors.GetItem(i))->FreeStatement();
-    m_cursors.Delete(i, 1);
-    return 0;
-}
-
-void Xe_ODBCService::CloseAllCursors() {
-    for (int i = 0, n = m_cursors.Count(); i < n; ++i)
-        if (auto* c = static_cast<Xe_ODBCCursor*>(m_cursors.GetItem(i))) c->FreeStatement();
-    m_cursors.Clear();
-}
-
-Xe_AdapterDBCursor* Xe_ODBCService::OpenCursor(Xe_Provider* provider, const Xe_WString& name,
-                                               const Xe_WString& statement) {
-    m_nAffectedRows = 0;
-    Xe_DBFailure f(this);
-    if (statement.IsEmpty()) {
-        f.Record(XE_DBERR_NO_STATEMENT, XE_DBHERE);
-        f.Add(XE_DBERR_OPEN_CURSOR, XE_DBHERE, name);
-        return nullptr;
-    }
-    if (name.IsEmpty()) {
-        f.Record(XE_DBERR_NO_CURSOR_NAME, XE_DBHERE);
-        f.Add(XE_DBERR_OPEN_CURSOR, XE_DBHERE, name);
-        return nullptr;
-    }
-    int rc = 0;
-    Xe_ODBCCursor* cursor = FindOrAddCursor(name, f, rc);
-    if (!cursor) {
-        f.Record(rc != 0 ? XE_DBERR_CREATE_CURSOR : XE_DBERR_BAD_CURSOR, XE_DBHERE);
-        f.Add(XE_DBERR_OPEN_CURSOR, XE_DBHERE, name);
-        return nullptr;
-    }
-    f.Deliver();
-    if (cursor->Prepare(provider, statement) != 0) {
-        RemoveCursor(name);
-        return nullptr;
-    }
-    return cursor;
-}
-
-int Xe_ODBCService::ExecuteCursor(Xe_Provider* provider, const Xe_WString& name,
-                                  Xe_VariableListChain* chain, const Xe_Dataset* dataset, int row,
-                                  int fromDeleted) {
-    Xe_DBFailure f(this);
-    if (name.IsEmpty()) {
-        f.Record(XE_DBERR_NO_CURSOR_NAME, XE_DBHERE);
-        return f.Add(XE_DBERR_OPEN_CURSOR, XE_DBHERE, name);
-    }
-    Xe_ODBCCursor* cursor = FindCursor(name);
-    if (!cursor) {
-        f.Record(XE_DBERR_BAD_CURSOR, XE_DBHERE);
-        return f.Add(XE_DBERR_OPEN_CURSOR, XE_DBHERE, name);
-    }
-    f.Deliver();
-    return cursor->Execute(provider, chain, dataset, row, fromDeleted);
-}
-
-int Xe_ODBCService::FetchCursor(Xe_Provider* provider, const Xe_WString& name,
-                                const Xe_WString& outName, int rowCount, int create) {
-    Xe_DBFailure f(this);
-    if (name.IsEmpty()) {
-        f.Record(XE_DBERR_NO_CURSOR_NAME, XE_DBHERE);
-        return f.Add(XE_DBERR_FETCH, XE_DBHERE, name);
-    }
-    Xe_ODBCCursor* cursor = FindCursor(name);
-    if (!cursor) {
-        f.Record(XE_DBERR_BAD_CURSOR, XE_DBHERE);
-        return f.Add(XE_DBERR_FETCH, XE_DBHERE, name);
-    }
-    const Xe_WString out = outName.IsEmpty() ? name : outName;
-    Xe_Dataset* ds = provider ? provider->GetSafeDataset(out) : nullptr;
-    if (create && provider) {
-        if (!ds) {
-            const Xe_Dataset empty;
-            provider->AddDataset(out, &empty);
-            ds = provider->GetSafeDataset(out);
-        }
-        if (!ds || cursor->DescribeColumns(ds) != 0 || ds->GetNormalCount() == 0) {
-            f.Record(XE_DBERR_NO_COLUMN, XE_DBHERE);
-            return f.Add(XE_DBERR_FETCH, XE_DBHERE, name);
-        }
-        ds->SetUpdate(0);
-    }
-    if (!ds) {
-        f.Record(XE_DBERR_RESULT_DATASET, XE_DBHERE);
-        return f.Add(XE_DBERR_FETCH, XE_DBHERE, name);
-    }
-    f.Deliver();
-    if (rowCount < 1) return 0;
-    return cursor->Fetch(ds, rowCount);
-}
-
-int Xe_ODBCService::CloseCursor(Xe_Provider*, const Xe_WString& name) {
-    return RemoveCursor(name);
 }
 
 int Xe_ODBCService::ExecuteQuery(Xe_Provider* provider, const Xe_WString& statement,
@@ -415,7 +294,7 @@ Xe_WString Xe_ODBCService::AnonymousName(const Xe_WString& statement, Xe_ODBCCur
     int count = 0, oldest = -1;
     unsigned long long oldestUse = ~0ull;
     for (int i = 0, n = m_cursors.Count(); i < n; ++i) {
-        auto* c = static_cast<Xe_ODBCCursor*>(m_cursors.GetItem(i));
+        Xe_ODBCCursor* c = m_cursors.At(i);
         if (!c || !IsAnonymous(c->GetName())) continue;
         ++count;
         if (c->m_nLastUse < oldestUse) {
@@ -423,10 +302,7 @@ Xe_WString Xe_ODBCService::AnonymousName(const Xe_WString& statement, Xe_ODBCCur
             oldest = i;
         }
     }
-    if (count >= kMaxAnonymous && oldest >= 0) {
-        static_cast<Xe_ODBCCursor*>(m_cursors.GetItem(oldest))->FreeStatement();
-        m_cursors.Delete(oldest, 1);
-    }
+    if (count >= kMaxAnonymous && oldest >= 0) m_cursors.RemoveAt(oldest);
     return name;
 }
 
@@ -456,22 +332,7 @@ int Xe_ODBCService::ExecuteSQL(Xe_Provider* provider, const Xe_WString& statemen
         RemoveCursor(name);
         if (rc == XE_DB_NO_DATA) return f.Record(XE_DBERR_EXECUTE, XE_DBHERE);
         if (rc != 0) return f.Add(XE_DBERR_EXECUTE, XE_DBHERE);
-        // The first row goes to the INTO variables, by position.
-        const Xe_Dataset* ds = provider ? provider->GetDataset(name) : nullptr;
-        if (ds && ds->GetRowCount() > 0) {
-            for (int k = 0; k < ds->GetNormalCount(); ++k) {
-                const Xe_WString* var = into.GetItem(k);
-                if (!var || var->IsEmpty()) continue;
-                const int column = ds->GetColIdxByOrder(k);
-                if (column < 0) continue;
-                const Xe_Variant& value = ds->GetColumnNN(0, column);
-                if (chain) {
-                    if (Xe_Variant* target = chain->GetSafeVar(*var)) *target = value;
-                } else if (provider) {
-                    provider->SetVar(*var, value);
-                }
-            }
-        }
+        AssignIntoVariables(provider, chain, provider ? provider->GetDataset(name) : nullptr, into);
         return 0;
     }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "XeAdapterDB/Xe_AdapterDB.h"
+#include "XeAdapterDB/Xe_DBCursorList.h"
 #include "XeBaseLib/Xe_ObjList.h"
 #include "plugins/DbLinkOdbc/Xe_ODBCApi.h"
 
@@ -31,8 +32,7 @@ public:
     // 0 or a failure code (recorded).
     int BindParameters(Xe_Provider* provider, Xe_VariableListChain* chain,
                        const Xe_Dataset* dataset, int row, int fromDeleted, Xe_DBFailure& f);
-    // The result's columns into the emptied dataset; 0 or 0x81a50140.
-    int DescribeColumns(Xe_Dataset* dataset);
+    int DescribeColumns(Xe_Dataset* dataset) override;
     // After a catalog call on the handle: prepared, run, its result columns counted.
     int MarkCatalogResult(Xe_DBFailure& f);
 
@@ -66,11 +66,9 @@ private:
 };
 
 // The cursor list's handler and the cursors' pool.
-class Xe_ODBCCursorHandler : public Xe_ItemHandler<Xe_ODBCCursor> {
+class Xe_ODBCCursorHandler : public Xe_DBCursorHandler<Xe_ODBCCursor> {
 public:
-    Xe_ODBCCursorHandler() : Xe_ItemHandler<Xe_ODBCCursor>("Xe_ODBCCursor", 128) {}
-    void _AssignItem(void*, const void*) override {}
-    int _CompareItem(const void* a, const void* b) override;
+    Xe_ODBCCursorHandler() : Xe_DBCursorHandler<Xe_ODBCCursor>("Xe_ODBCCursor", 128) {}
 };
 
 class Xe_ODBCService : public Xe_AdapterDB {
@@ -85,13 +83,6 @@ public:
     int BeginTr() override;
     int Commit() override;
     int Rollback() override;
-    Xe_AdapterDBCursor* OpenCursor(Xe_Provider* provider, const Xe_WString& name,
-                                   const Xe_WString& statement) override;
-    int ExecuteCursor(Xe_Provider* provider, const Xe_WString& name, Xe_VariableListChain* chain,
-                      const Xe_Dataset* dataset, int row, int fromDeleted) override;
-    int FetchCursor(Xe_Provider* provider, const Xe_WString& name, const Xe_WString& outName,
-                    int rowCount, int create) override;
-    int CloseCursor(Xe_Provider* provider, const Xe_WString& name) override;
     int ExecuteQuery(Xe_Provider* provider, const Xe_WString& statement,
                      Xe_VariableListChain* chain, const Xe_WString& inName, int row,
                      const Xe_WString& outNames, int fromDeleted) override;
@@ -117,8 +108,8 @@ public:
     int SetODBCError(SQLHSTMT stmt, Xe_DBFailure& f);
     Xe_ODBCCursor* FindOrAddCursor(const Xe_WString& name, Xe_DBFailure& f, int& rc);
     // 0, or 0x81a50111 (nothing recorded) when no cursor has the name.
-    int RemoveCursor(const Xe_WString& name);
-    Xe_ODBCCursor* FindCursor(const Xe_WString& name);
+    int RemoveCursor(const Xe_WString& name) { return m_cursors.Remove(name); }
+    Xe_ODBCCursor* FindCursor(const Xe_WString& name) { return m_cursors.Find(name); }
 
     SQLHDBC Dbc() const { return m_hDbc; }
     void SetAffected(int rows) { m_nAffectedRows = rows; }
@@ -128,9 +119,15 @@ public:
     // At most this many anonymous cursors of ExecuteSQL stay open.
     static constexpr int kMaxAnonymous = 64;
 
+protected:
+    Xe_AdapterDBCursor* FindNamedCursor(const Xe_WString& name) override { return FindCursor(name); }
+    Xe_AdapterDBCursor* FindOrAddNamedCursor(const Xe_WString& name, Xe_DBFailure& f,
+                                             int& rc) override {
+        return FindOrAddCursor(name, f, rc);
+    }
+    int RemoveNamedCursor(const Xe_WString& name) override { return RemoveCursor(name); }
+
 private:
-    int FindCursorIndex(const Xe_WString& name);
-    void CloseAllCursors();
     void FreeHandles();
     // The anonymous cursor of a statement text: its name's cursor when it holds
     // that text, else the next free name of the same stem; the least recently used
@@ -147,7 +144,7 @@ private:
 
     SQLHENV m_hEnv;
     SQLHDBC m_hDbc;
-    Xe_ObjList m_cursors;
+    Xe_DBCursorList<Xe_ODBCCursor> m_cursors;
     Xe_WString m_strConnection;
     int m_nCounter;
     unsigned long long m_nUse;
