@@ -3,7 +3,6 @@
 // same database file: a query of 100,000 rows into a dataset, and 10,000 inserts
 // from a dataset of three columns in one ExecuteSQL (rolled back after each run).
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <climits>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "XeAdapterDB/Xe_AdapterDB.h"
+#include "bench_db_sqlite_peer.h"
 #include "XeClassLib/Xe_ColInfo.h"
 #include "XeClassLib/Xe_Dataset.h"
 #include "XeFrameLib/Xe_Provider.h"
@@ -53,25 +53,10 @@ struct Database {
         setenv("ODBCSYSINI", folder.c_str(), 1);
         setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
         file = folder + "/bench.db";
-        sqlite3* db = nullptr;
-        sqlite3_open(file.c_str(), &db);
-        sqlite3_exec(db,
-                     "create table t (id integer primary key, name varchar(40), amount double); "
-                     "create table u (id integer, name varchar(40), amount double); begin",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "insert into t values (?, ?, ?)", -1, &st, nullptr);
-        for (int i = 0; i < kRows; ++i) {
-            const std::string name = "name " + std::to_string(i);
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_text(st, 2, name.c_str(), (int)name.size(), SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 3, i * 0.25);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        FillSqlitePeerFile(file,
+                           "create table t (id integer primary key, name varchar(40), amount double); "
+                           "create table u (id integer, name varchar(40), amount double)",
+                           kRows);
     }
     ~Database() {
         std::error_code ec;
@@ -119,25 +104,7 @@ void BM_Query_DbLinkOdbc(benchmark::State& state) {
 }
 
 void BM_Query_Sqlite(benchmark::State& state) {
-    Db();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(Db().file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "select id, name, amount from t", -1, &st, nullptr);
-    for (auto _ : state) {
-        int rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_int(st, 0));
-            benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
-            benchmark::DoNotOptimize(sqlite3_column_double(st, 2));
-            ++rows;
-        }
-        sqlite3_reset(st);
-        benchmark::DoNotOptimize(rows);
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * kRows);
+    RunSqlitePeerQuery(state, Db().file, kRows);
 }
 
 void BM_Insert_DbLinkOdbc(benchmark::State& state) {
@@ -166,27 +133,7 @@ void BM_Insert_DbLinkOdbc(benchmark::State& state) {
 }
 
 void BM_Insert_Sqlite(benchmark::State& state) {
-    Db();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(Db().file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "insert into u values (?, ?, ?)", -1, &st, nullptr);
-    for (auto _ : state) {
-        sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-        for (int i = 0; i < kInserts; ++i) {
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_text(st, 2, "a name", 6, SQLITE_STATIC);
-            sqlite3_bind_double(st, 3, i * 0.5);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        state.PauseTiming();
-        sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
-        state.ResumeTiming();
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * kInserts);
+    RunSqlitePeerInsert(state, Db().file, kInserts);
 }
 
 } // namespace
