@@ -6,10 +6,6 @@
 
 void Xe_Grid::ResetGrid(int, int) {}
 
-LONG Xe_Grid::UpdateExprInfo() {
-    return 0;
-}
-
 void Xe_Grid::UpdateSizeInfo(int) {}
 
 int Xe_Grid::StartCellChange() {
@@ -19,10 +15,5 @@ int Xe_Grid::StartCellChange() {
 void Xe_Grid::EndCellChange(int) {}
 
 LONG Xe_Grid::CreateFormat() {
-    return 0;
-}
-
-int Xe_Grid::IsMergeDisplayCells(const Xe_GridCell*, const Xe_GridCell*, const Xe_WString*, int,
-                                 int) const {
     return 0;
 }

@@ -2,6 +2,9 @@
 // and its destruction with the fonts, tool tip and images it holds.
 #include "grid/view/Xe_GridWin32.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <xeport/commctrl.h>
 #include <xeport/userdraw.h>
 
@@ -148,4 +151,23 @@ void Xe_GridWin32::OnDestroy() {
     const int design = m_pGrid ? m_pGrid->IsDesignTime() : 0;
     if (!design && m_ToolTip.m_hWnd) m_ToolTip.DestroyWindow();
     ClearAllBitmap();
+}
+
+void Xe_GridWin32::ChangeXYPos(POINT& out, int part, int row, int subRow, int pivotColumn,
+                               int column) const {
+    const Xe_Grid* grid = m_pGrid;
+    if (!grid) {
+        out = POINT{column, subRow};
+        return;
+    }
+    const int items = grid->GetColItems();
+    const int subRows = grid->GetBodyRowSpans();
+    if (row < 0) row = 0;
+    if (pivotColumn < 0) pivotColumn = 0;
+    if (grid->m_IsPivot && (part == 1 || part == 4 || part == 7)) {
+        const int first = grid->m_PivotInfo[1][0], last = grid->m_PivotInfo[1][1];
+        if (last > first) column = std::clamp(column, first, last - 1);
+    }
+    out.x = (LONG)std::clamp<int64_t>((int64_t)items * pivotColumn + column, INT32_MIN, INT32_MAX);
+    out.y = (LONG)std::clamp<int64_t>((int64_t)subRows * row + subRow, INT32_MIN, INT32_MAX);
 }

@@ -52,6 +52,22 @@ public:
     // Every cached bitmap given back; the cache emptied.
     void ClearAllBitmap();
 
+    // The number formatter of cells, editors and exports. The mask form: digits cut
+    // (not rounded) to the maximum decimals, padded with zeros to the minimum integer
+    // digits and decimals, the integer part only with integer places; the locale's
+    // separators and sign order when forced, or by mask with the locale options'
+    // "gridnumbermask", else "," groups of three, "." and a leading "-" (none on a
+    // text reading 0). A 0 that asks for no digit gives the empty text.
+    static Xe_WString GetNumberFormatW(double value, int grouping, int intPlaces, int maxDecimals,
+                                       int minIntDigits, int minDecimals, int exponent,
+                                       int localeByMask, int localeForced);
+    // Without a mask: the locale's form with the locale options' "gridnumber", else the
+    // plain text of NumFormat (NumFormatExp in exponent form).
+    static Xe_WString GetNumberFormatW(double value, int grouping, int decimals, int exponent);
+    // A flat position of a band part: x over the column positions of every pivot
+    // column, y over the sub-rows of every row.
+    void ChangeXYPos(POINT& out, int part, int row, int subRow, int pivotColumn, int column) const;
+
     // ---- fields, in their order
     Xe_Grid* m_pGrid; // not owned
     int m_TextHeight;
