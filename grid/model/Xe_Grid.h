@@ -108,6 +108,50 @@ public:
     int GetCurrentRow() const;
     // The component's rows, 0 without one.
     int GetRowCount() const;
+    // Makes the row current (and the pivot row in a pivot grid); 0 when it already
+    // is or without a component, else the component's answer.
+    int SetCurrentRow(int row);
+    // The dataset row of a pivot position: -1 without rows or columns, -2 on a
+    // subtotal row.
+    int GetRealRowPos(int row, int pivotColumn) const;
+    // Where the band's pivot-repeated part starts and ends over the units; 1.
+    int GetPivotIndexInfo(const Xe_GridUnitList& units, const Xe_GridCellList& band, int& first,
+                          int& last) const;
+    // The body cell index of the current cell.
+    int GetCurrentCell() const { return m_CurCell; }
+
+    // ---- selection: the marks live in the dataset
+    int GetSelectStat(int row) const;
+    // The last marked row at or after the start, -1 when none; 0 without a dataset.
+    int GetLastSelectRow(int start) const;
+    void ClearSelect();
+    void SelectRow(int row, int mark);
+    // Marks the rows between from and to (either order), unmarks the others.
+    void SelectRows(int from, int to);
+    // The area selection of the current cell's band part, made the active one.
+    void ResetAreaToCurrentCell(int row);
+
+    // ---- writing back
+    // Toggles a check box cell's bound value: the dataset write's answer, or 0.
+    int TogleDataColumn(int row, int cell, int pivotColumn);
+    // Writes an edited value; the value as stored comes back. The write's answer, or 0.
+    int UpdateDataColumn(int row, int cell, int pivotColumn, Xe_Variant& value);
+
+    // ---- binding and the dataset notifications (only the bound dataset's count)
+    LONG get_BindDataset(const Xe_VariantList* args, Xe_Variant& value);
+    LONG set_BindDataset(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG OnLoadCompleted(const Xe_WString& datasetId, int code, const Xe_WString& message,
+                         int reason) override;
+    LONG OnFail(const Xe_WString& datasetId, int code, const Xe_WString& message) override;
+    LONG CanColumnChange(const Xe_WString& datasetId, const Xe_WString& columnId,
+                         const Xe_Variant& oldValue, const Xe_Variant& newValue, int row) override;
+    LONG OnColumnChanged(const Xe_WString& datasetId, const Xe_WString& columnId,
+                         const Xe_Variant& oldValue, const Xe_Variant& newValue, int row) override;
+    LONG CanRowPosChange(const Xe_WString& datasetId, int oldRow, int newRow) override;
+    LONG OnRowPosChanged(const Xe_WString& datasetId, int oldRow, int newRow) override;
+    LONG OnRowInserted(const Xe_WString& datasetId, int row, int count) override;
+    LONG OnRowDeleting(const Xe_WString& datasetId, int row, int count) override;
+    LONG OnRowDeleted(const Xe_WString& datasetId, int row, int count) override;
     // A pivot grid's pivot columns, else 0.
     int GetColCount() const;
     // The subtotal level of a row (0 a detail row, and without a dataset); of a
@@ -321,8 +365,18 @@ public:
     int StartCellChange();
     // Opens the editor again where the mode and the current cell allow it.
     void EndCellChange(int mode);
-    // The page layout recomputed.
-    void ResetGrid(int recomputeSizes, int keepWidths);
+    // The page layout recomputed: visible areas, scroll bars, rows and columns per
+    // page and the scroll limits. With the recompute flag in MultiSelect mode only
+    // the current row stays marked, unless keepMarks (a resize keeps the user's
+    // selection).
+    void ResetGrid(int recomputeSizes, int keepWidths, int keepMarks = 0);
+    // Operations of the current cell and automatic sizing that the notifications call.
+    int MoveToCell(int oldRow, int oldCell, int newRow, int newCell, int oldPivotColumn,
+                   int newPivotColumn, int notify);
+    int GetCellEditStyle(int row, int cell, int pivotColumn);
+    void ResetAutoSizeRow(Xe_Dataset* dataset, int code, int row, int redraw);
+    void InsertAutoSizeRow(Xe_Dataset* dataset, int code, int row, int count);
+    void DeleteAutoSizeRow(Xe_Dataset* dataset, int code, int row, int count);
     // The editor's font made for an expression, and every font the cells hold, given
     // back to the container.
     void FreeEditFont();
@@ -494,6 +548,15 @@ private:
     // Reports a code with the grid's id in system-log mode.
     void ReportWithId(int code);
     void DestroyCellFont(Xe_GridCellList& band);
+    // 1 when the notification is the bound dataset's (id without regard to case).
+    int IsBound(const Xe_WString& datasetId) const;
+    // The dataset component of the bound id and its dataset, pivot or not, taken in.
+    void TakeBinding();
+    // The whole grid repainted when redrawing is on.
+    void RepaintAll();
+    // 1 when the view shows its first scrolling column.
+    int AtLeftEnd() const;
+    void ScrollToLeftEnd();
     // The dataset-row context bound to the dataset and placed on the row and column.
     void PositionContext(Xe_Dataset* dataset, int row, int col);
     // An expression run there; a failure leaves the value null.

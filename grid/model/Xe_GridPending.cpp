@@ -1,10 +1,8 @@
 // Operations of the grid's other parts that the grid's life, its format reader and
 // its geometry already call: each answers "nothing to do" until the part that owns
-// it is built (the page layout, the expression cache, the cell texts, the current
-// cell, the automatic sizing and the default format).
+// it is built (the current cell and its move, the automatic sizing and the default
+// format).
 #include "grid/model/Xe_Grid.h"
-
-void Xe_Grid::ResetGrid(int, int) {}
 
 void Xe_Grid::UpdateSizeInfo(int) {}
 
@@ -17,3 +15,17 @@ void Xe_Grid::EndCellChange(int) {}
 LONG Xe_Grid::CreateFormat() {
     return 0;
 }
+
+int Xe_Grid::MoveToCell(int, int, int, int, int, int, int) {
+    return 0;
+}
+
+int Xe_Grid::GetCellEditStyle(int, int, int) {
+    return 0;
+}
+
+void Xe_Grid::ResetAutoSizeRow(Xe_Dataset*, int, int, int) {}
+
+void Xe_Grid::InsertAutoSizeRow(Xe_Dataset*, int, int, int) {}
+
+void Xe_Grid::DeleteAutoSizeRow(Xe_Dataset*, int, int, int) {}

@@ -86,7 +86,7 @@ _EXPR_OBJPROP_INFO g_properties[XE_GRID_PROPERTIES] = {
     {u"BkColor2", nullptr, nullptr, -1, 0, 0, 7, u"", u"-1", 0, u"BKCOLOR2 Property", 2},
     {u"ExprFlag", nullptr, nullptr, -1, 0, 0, 5, u"", u"FALSE", 0,
      u"BkColorExprExecuteFlag Property", 2},
-    {u"BindDataset", nullptr, nullptr, -1, 0, 0, 11, u"", u"", 0, u"BindDataset ID Property", 4},
+    {u"BindDataset", XE_GRID_OWNGET(BindDataset), XE_GRID_OWNSET(BindDataset), -1, 0, 0, 11, u"", u"", 0, u"BindDataset ID Property", 4},
     {u"Border", nullptr, nullptr, -1, 0, 0, 15,
      u"None,HalfFlat,Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default", u"SUNKEN", 0,
      u"Border Property", 2},

@@ -4,4 +4,6 @@
 
 void Xe_GridWin32::ResetScrollPos(int, int) {}
 
-void Xe_GridWin32::InvalidateGrid(int, int, int, int, int, int, int, int) {}
+void Xe_GridWin32::InvalidateGrid(int, int, int, int, int, int, int, int) {
+    ++m_InvalidateCount;
+}

@@ -41,9 +41,22 @@ public:
     void SetGridBorder(int borderCode);
     // The scroll bars from the grid's scroll state.
     void ResetScrollPos(int applyRegion, int unused);
-    // Repaints the bands, rows, cells or columns named.
+    // Repaints the bands, rows, cells or columns named. Until the paint pass is
+    // built it counts its calls.
     void InvalidateGrid(int head, int summary, int body, int row, int cell, int column, int now,
                         int erase);
+    int m_InvalidateCount = 0;
+    // The client size; 0, 0 without a window.
+    void CalcArea(int& width, int& height) const;
+    // The window size less the border's frame on both sides; 0, 0 without a window.
+    void CalcFullArea(int& width, int& height) const;
+    // The frame width of both sides of a border code.
+    static int FrameWidth(int borderCode);
+    // The system width of a vertical scroll bar and height of a horizontal one.
+    static int GetScrollWidth();
+    static int GetScrollHeight();
+    // The band part code of a cell: kind 0 body, 1 head, 2 summary; -1 none.
+    int GetGridBand(int kind, int cell) const;
     // The open editor's value written to the dataset; its answer.
     LONG UpdateToDataset();
     // The head and tool tip fonts given back to the container.
@@ -137,6 +150,7 @@ public:
 
 protected:
     BOOL OnEraseBkgnd(HDC dc);
+    void OnSize(UINT type, int width, int height);
     void OnDestroy();
 
     DECLARE_MESSAGE_MAP()
