@@ -312,8 +312,10 @@ void Xe_Grid::ResetGrid(int recompute, int keepWidths, int keepMarks) {
         if (!v) {
             m_MaxTopRow = m_MaxTopSubRow = 0;
         } else if (m_ExSizingRow) {
+            // The row at the overflow's pixel from the top: the page after it is the
+            // last one (as N - page rows is for equal heights).
             int r = -1, s = -1;
-            m_RowSizes.CalcPointi(Clamp32(VO), r, s);
+            m_RowSizes.CalcPoint(Clamp32(VO), r, s);
             m_MaxTopRow = r < 0 ? 0 : r + 1;
             m_MaxTopSubRow = s < 0 ? 0 : Clamp32((int64_t)r * S + s + 1);
             if (m_MaxTopSubRow == N * S) --m_MaxTopSubRow;

@@ -1,0 +1,244 @@
+// The grid and its dataset: binding, the page layout after changes, the row
+// selection kept in the dataset, check boxes and edited values written back, and
+// the notifications, on a grid window of the test's form.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "XeClassLib/Xe_Dataset.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "grid_fixture.h"
+
+namespace {
+
+using gridtest::GridOnForm;
+using gridtest::U8;
+
+// "ds": seven rows of a flag of several kinds and an amount, one of them null.
+std::u16string BindingDatasets(int bigRows = 0) {
+    std::u16string rows;
+    const char16_t* const flags[] = {u"TRUE", u"false", u"2", nullptr, u"0", u"x", u"1"};
+    for (int i = 0; i < 7; ++i) {
+        rows += u"<record>";
+        if (flags[i]) rows += u"<flag>" + std::u16string(flags[i]) + u"</flag>";
+        if (i != 3) rows += u"<amount>" + std::u16string(1, (char16_t)(u'1' + i)) + u"</amount>";
+        rows += u"</record>";
+    }
+    std::u16string big;
+    for (int i = 0; i < bigRows; ++i) big += u"<record><k>1</k></record>";
+    return u"<Datasets><Dataset Id='ds'><Contents><colinfo id='flag' type='STRING' size='5'/>"
+           u"<colinfo id='amount' type='DECIMAL' size='10'/>" +
+           rows +
+           u"</Contents></Dataset><Dataset Id='big'><Contents><colinfo id='k' type='STRING' "
+           u"size='2'/>" +
+           big + u"</Contents></Dataset></Datasets>";
+}
+
+const char16_t kCells[] = u"<c><columns><col width='50'/><col width='50'/></columns><body>"
+                          u"<cell col='0' colid='flag'/><cell col='1' colid='amount'/>"
+                          u"</body></c>";
+
+class GridBinding : public GridOnForm {
+protected:
+    Xe_Grid* Make(const std::u16string& bind = u"ds", int bigRows = 0,
+                  const gridtest::GridMembers& more = {}) {
+        if (Build(BindingDatasets(bigRows)) != 0) return nullptr;
+        grid = Place(u"<Grid Id='grid' Width='300' Height='204'/>", [bind, more](Xe_Grid& g) {
+            g.m_BindDataset = Xe_WString(bind.c_str());
+            g.m_RowHeight = 20;
+            if (more) more(g);
+        });
+        if (!grid || grid->SetContents(Xe_WString(kCells)) != 0) return nullptr;
+        return grid;
+    }
+    Xe_Dataset* Data() { return grid->GetBindDataset(); }
+    std::string Value(int row, const WCHAR* column) {
+        Xe_Variant v;
+        Data()->GetColumn(row, Xe_WString(column), v, -1);
+        return v.vt == XE_VAR_NULL ? "<null>" : U8(v.ToString());
+    }
+    std::string Marks() {
+        std::string marks;
+        for (int r = 0; r < Data()->GetRowCount(); ++r) marks += Data()->GetSelect(r) ? '1' : '0';
+        return marks;
+    }
+    void Resize(int width, int height) {
+        SetWindowPos(grid->m_Win.m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    }
+    Xe_Grid* grid = nullptr;
+};
+
+TEST_F(GridBinding, BindingAndAGridWithoutItsDataset) {
+    ASSERT_NE(nullptr, Make());
+    const int before = grid->m_Win.m_InvalidateCount;
+    EXPECT_EQ(0, grid->set_BindDataset(nullptr, Xe_Variant(u"DS")));
+    EXPECT_EQ("ds", U8(grid->m_BindDataset)) << "the same id in other letters changes nothing";
+    EXPECT_EQ(before, grid->m_Win.m_InvalidateCount);
+    EXPECT_EQ(7, grid->GetRowCount());
+
+    grid->set_BindDataset(nullptr, Xe_Variant(u"nosuch"));
+    EXPECT_EQ(0, grid->GetRowCount());
+    EXPECT_EQ(-1, grid->GetCurrentRow());
+    EXPECT_EQ(0, grid->GetLastSelectRow(0));
+    EXPECT_EQ(0, grid->TogleDataColumn(0, 0, -1));
+    Xe_Variant v(u"1");
+    EXPECT_EQ(0, grid->UpdateDataColumn(0, 1, -1, v));
+    Xe_Variant id;
+    grid->get_BindDataset(nullptr, id);
+    EXPECT_EQ("nosuch", U8(id.ToString()));
+}
+
+TEST_F(GridBinding, SelectionMarksLiveInTheDataset) {
+    ASSERT_NE(nullptr, Make());
+    grid->SelectRows(5, 2);
+    EXPECT_EQ("0011110", Marks());
+    EXPECT_EQ(5, grid->GetLastSelectRow(0));
+    EXPECT_EQ(-1, grid->GetLastSelectRow(6));
+    EXPECT_EQ(1, grid->GetSelectStat(3));
+    grid->SelectRow(6, 1);
+    EXPECT_EQ("0011111", Marks());
+    grid->ClearSelect();
+    EXPECT_EQ("0000000", Marks());
+}
+
+TEST_F(GridBinding, ASelectionOfTheGridKeepsTheMeasuredSizes) {
+    ASSERT_NE(nullptr, Make());
+    Xe_DatasetComp* component = grid->GetBindDatasetComp();
+    ASSERT_NE(nullptr, component);
+    component->SetFireEvent(1);
+    grid->m_Win.m_SizeMaxInit = grid->m_Win.m_SizeMaxDone = 1;
+    grid->SelectRow(1, 1);
+    EXPECT_EQ(1, grid->m_Win.m_SizeMaxInit);
+    EXPECT_EQ(1, grid->m_Win.m_SizeMaxDone);
+    // The same reason without the marker of a selection operation.
+    grid->OnLoadCompleted(u"ds", 0, u"", 9);
+    EXPECT_EQ(0, grid->m_Win.m_SizeMaxInit);
+    EXPECT_EQ(0, grid->m_Win.m_SizeMaxDone);
+}
+
+TEST_F(GridBinding, CheckBoxesToggleByTheirValuesKind) {
+    ASSERT_NE(nullptr, Make());
+    struct Case {
+        int row;
+        const char* after;
+    };
+    for (const Case& c : {Case{0, "false"}, Case{1, "true"}, Case{2, "0"}, Case{3, "1"},
+                          Case{4, "1"}, Case{5, "1"}}) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(1, grid->TogleDataColumn(c.row, 0, -1));
+        EXPECT_EQ(c.after, Value(c.row, u"flag"));
+    }
+    EXPECT_EQ(0, grid->TogleDataColumn(7, 0, -1));
+    EXPECT_EQ(0, grid->TogleDataColumn(0, 5, -1));
+}
+
+TEST_F(GridBinding, AnEmptiedValueGoesBackToNullOnlyWhereTheRowHeldNull) {
+    ASSERT_NE(nullptr, Make());
+    Xe_DatasetComp* component = grid->GetBindDatasetComp();
+    component->SetRowPosition(3);
+    Xe_Variant v(u"");
+    grid->UpdateDataColumn(3, 0, -1, v);
+    EXPECT_EQ("<null>", Value(3, u"flag"));
+    EXPECT_EQ(XE_VAR_NULL, v.vt);
+    // The flag of row 2 holds the number 2 as its text.
+    component->SetRowPosition(2);
+    v = Xe_Variant(u"");
+    EXPECT_EQ(1, grid->UpdateDataColumn(2, 0, -1, v));
+    EXPECT_EQ("", Value(2, u"flag"));
+    v = Xe_Variant(u"42");
+    EXPECT_EQ(1, grid->UpdateDataColumn(2, 1, -1, v));
+    EXPECT_EQ("42", U8(v.ToString()));
+}
+
+TEST_F(GridBinding, RowsPerPageCountARowMissingOnePixelAsWhole) {
+    ASSERT_NE(nullptr, Make());
+    // The window less the sunken frame: 200 pixels, ten rows of 20.
+    grid->ResetGrid(0, 1);
+    EXPECT_EQ(200, grid->m_FullHeight);
+    EXPECT_EQ(1, grid->m_SubRowFit);
+    EXPECT_EQ(10, grid->m_PageRows);
+    EXPECT_EQ(grid->m_PageRows, grid->m_PageRowsPart);
+    Resize(300, 203);
+    grid->ResetGrid(0, 1);
+    EXPECT_EQ(0, grid->m_SubRowFit);
+    EXPECT_EQ(10, grid->m_PageRows);
+    EXPECT_EQ(10, grid->m_PageRowsPart);
+    Resize(300, 195);
+    grid->ResetGrid(0, 1);
+    EXPECT_EQ(9, grid->m_PageRows);
+    EXPECT_EQ(10, grid->m_PageRowsPart);
+}
+
+TEST_F(GridBinding, TheVerticalAlwaysBarStandsWithoutRows) {
+    ASSERT_NE(nullptr, Make(u"nosuch", 0, [](Xe_Grid& g) { g.m_AutoScrollBarCode = 8; }));
+    grid->ResetGrid(0, 1);
+    EXPECT_EQ(1, grid->m_HasVScroll);
+    EXPECT_EQ(0, grid->m_HasHScroll);
+    EXPECT_EQ(1, grid->m_MaxTopRow);
+}
+
+TEST_F(GridBinding, ARowDeletedAtTheLeftEndWithFillAreaOnlyInvalidates) {
+    ASSERT_NE(nullptr, Make(u"ds", 0, [](Xe_Grid& g) { g.m_FillArea = 1; }));
+    int before = grid->m_Win.m_InvalidateCount;
+    grid->OnRowDeleted(u"ds", 2, 1);
+    EXPECT_EQ(before, grid->m_Win.m_InvalidateCount);
+    grid->m_FillArea = 0;
+    grid->OnRowDeleted(u"ds", 2, 1);
+    EXPECT_EQ(before + 1, grid->m_Win.m_InvalidateCount);
+    before = grid->m_Win.m_InvalidateCount;
+    grid->OnRowDeleted(u"other", 2, 1);
+    EXPECT_EQ(before, grid->m_Win.m_InvalidateCount) << "another dataset's notification";
+}
+
+TEST_F(GridBinding, AResizeKeepsTheRowsTheUserMarked) {
+    ASSERT_NE(nullptr, Make(u"ds", 0, [](Xe_Grid& g) { g.m_MultiSelect = 1; }));
+    grid->SelectRows(1, 3);
+    ASSERT_EQ("0111000", Marks());
+    Resize(280, 150);
+    Pump();
+    EXPECT_EQ(146, grid->m_FullHeight) << "the resize reached the layout";
+    EXPECT_EQ("0111000", Marks());
+    // A change of the data keeps the rule: only the current row stays marked.
+    grid->GetBindDatasetComp()->SetRowPosition(2);
+    grid->ResetGrid(1, 1);
+    EXPECT_EQ("0010000", Marks());
+    EXPECT_EQ(2, grid->m_SelAnchorRow);
+}
+
+TEST_F(GridBinding, VariableRowHeightsGiveTheLimitsOfTheWalks) {
+    const int rows = 100000;
+    ASSERT_NE(nullptr, Make(u"big", rows, [](Xe_Grid& g) { g.m_ExSizingRow = 1; }));
+    ASSERT_EQ(rows, grid->GetRowCount());
+    // Equal heights give the limits of the fixed layout.
+    grid->m_RowSizes.ResetNoList(1, rows, 20);
+    grid->ResetGrid(0, 1);
+    ASSERT_EQ(1, grid->m_HasVScroll);
+    const int page = grid->m_PageRows;
+    EXPECT_EQ(rows - page, grid->m_MaxTopRow);
+
+    std::mt19937 random(7);
+    std::vector<int> heights(rows);
+    for (int& h : heights) h = (int)(random() % 40);
+    for (int r = 0; r < rows; ++r) grid->m_RowSizes.SetSize(r, 0, heights[r]);
+    for (int height : {204, 331, 90, 2000}) {
+        SCOPED_TRACE(height);
+        Resize(300, height);
+        grid->ResetGrid(0, 1);
+        // The walk: from the top, the row where the heights reach the overflow.
+        int64_t total = 0;
+        for (int h : heights) total += h;
+        const int64_t overflow = total - grid->m_FullHeight;
+        int64_t sum = 0;
+        int r = 0;
+        while (r < rows && sum + heights[r] < overflow) sum += heights[r++];
+        int maxTop = r + 1, maxTopSub = r + 1;
+        if (maxTopSub == rows) --maxTopSub;
+        if (maxTop == rows) --maxTop;
+        EXPECT_EQ(maxTop, grid->m_MaxTopRow);
+        EXPECT_EQ(maxTopSub, grid->m_MaxTopSubRow);
+    }
+}
+
+} // namespace
