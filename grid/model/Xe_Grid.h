@@ -374,6 +374,9 @@ public:
     int MoveToCell(int oldRow, int oldCell, int newRow, int newCell, int oldPivotColumn,
                    int newPivotColumn, int notify);
     int GetCellEditStyle(int row, int cell, int pivotColumn);
+    // Scrolls by rows (sub-rows with ScrollCell) or by columns (column items).
+    void ScrollV(int delta);
+    void ScrollH(int delta);
     void ResetAutoSizeRow(Xe_Dataset* dataset, int code, int row, int redraw);
     void InsertAutoSizeRow(Xe_Dataset* dataset, int code, int row, int count);
     void DeleteAutoSizeRow(Xe_Dataset* dataset, int code, int row, int count);

@@ -6,6 +6,7 @@
 // The window's user data points to the constant text "Grid": the dataset component
 // and the hosts recognise grid windows by it.
 #pragma once
+#include <cstdint>
 
 #include <xeport/mfc.h>
 #include <xeport/mfcctrl.h>
@@ -57,6 +58,29 @@ public:
     static int GetScrollHeight();
     // The band part code of a cell: kind 0 body, 1 head, 2 summary; -1 none.
     int GetGridBand(int kind, int cell) const;
+    // Half the frame of a border code, as the scroll bars count it.
+    static int ScrollFrame(int borderCode);
+    // Scrolls as if the thumb had been dropped at the position: an index (row,
+    // sub-row, column or column item) in every mode, carried whole.
+    void SetHScroll(int position);
+    void SetVScroll(int position);
+    // The bar's position, 0 while the bar is not shown.
+    LONG GetHScroll();
+    LONG GetVScroll();
+
+    // Columns of positive width from the first scrolling one, while the rest does not
+    // fit the client width less the fixed-left width; the width-0 columns up to the
+    // left column.
+    int VisibleScrollColumns() const;
+    int HiddenColumnsToLeft() const;
+    // Scrolling by program and the recorder's positions, of this window alone.
+    struct ScrollRecord {
+        int byProgram = 0;
+        int target = 0;
+        int firstH = 0, firstV = 0;
+        int haveFirstH = 0, haveFirstV = 0;
+        int lastH = INT32_MIN, lastV = INT32_MIN;
+    } m_Scroll;
     // The open editor's value written to the dataset; its answer.
     LONG UpdateToDataset();
     // The head and tool tip fonts given back to the container.
@@ -151,6 +175,10 @@ public:
 protected:
     BOOL OnEraseBkgnd(HDC dc);
     void OnSize(UINT type, int width, int height);
+    void OnVScroll(UINT code, UINT pos, HWND bar);
+    void OnHScroll(UINT code, UINT pos, HWND bar);
+    BOOL OnMouseWheel(UINT flags, short delta, POINT point);
+    LRESULT OnSetFont(WPARAM font, LPARAM redraw);
     void OnDestroy();
 
     DECLARE_MESSAGE_MAP()
