@@ -40,12 +40,19 @@ const char16_t kCells[] = u"<c><columns><col width='50'/><col width='50'/></colu
                           u"<cell col='0' colid='flag'/><cell col='1' colid='amount'/>"
                           u"</body></c>";
 
+const char16_t kScrollScript[] =
+    u"var words = \"\";\n"
+    u"function fnV(obj, type, pos) { words = words + type + \",\"; "
+    u"if (type == \"ENDSCROLL\") return 0; return 1; }\n"
+    u"function fnLast(obj) { words = words + \"last,\"; }\n"
+    u"function fnTrack(obj) { words = words + \"track,\"; }\n";
+
 class GridBinding : public GridOnForm {
 protected:
     Xe_Grid* Make(const std::u16string& bind = u"ds", int bigRows = 0,
-                  const gridtest::GridMembers& more = {}) {
-        if (Build(BindingDatasets(bigRows)) != 0) return nullptr;
-        grid = Place(u"<Grid Id='grid' Width='300' Height='204'/>", [bind, more](Xe_Grid& g) {
+                  const gridtest::GridMembers& more = {}, const std::u16string& events = u"") {
+        if (Build(BindingDatasets(bigRows), kScrollScript) != 0) return nullptr;
+        grid = Place(u"<Grid Id='grid' Width='300' Height='204' " + events + u"/>", [bind, more](Xe_Grid& g) {
             g.m_BindDataset = Xe_WString(bind.c_str());
             g.m_RowHeight = 20;
             if (more) more(g);
@@ -66,6 +73,16 @@ protected:
     }
     void Resize(int width, int height) {
         SetWindowPos(grid->m_Win.m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    }
+    std::string Words() {
+        Xe_Expr read(u"words");
+        Xe_Variant v;
+        read.ExecExpr(form, v);
+        return U8(v.ToString());
+    }
+    void Layout() {
+        grid->ResetGrid(0, 1);
+        grid->m_Win.ResetScrollPos(0, 0);
     }
     Xe_Grid* grid = nullptr;
 };
@@ -239,6 +256,113 @@ TEST_F(GridBinding, VariableRowHeightsGiveTheLimitsOfTheWalks) {
         EXPECT_EQ(maxTop, grid->m_MaxTopRow);
         EXPECT_EQ(maxTopSub, grid->m_MaxTopSubRow);
     }
+}
+
+// ---- the window's border and scroll bars
+
+TEST_F(GridBinding, BordersAndTheirFrames) {
+    ASSERT_NE(nullptr, Make(u"ds", 0, [](Xe_Grid& g) { g.m_BorderCode = 65; }));
+    HWND hwnd = grid->m_Win.m_hWnd;
+    EXPECT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & WS_BORDER);
+    EXPECT_EQ(1, Xe_GridWin32::ScrollFrame(65));
+    grid->m_Win.SetGridBorder(7);
+    EXPECT_FALSE(GetWindowLongW(hwnd, GWL_STYLE) & WS_BORDER);
+    EXPECT_TRUE(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    EXPECT_EQ(0, Xe_GridWin32::ScrollFrame(7));
+    EXPECT_EQ(3, Xe_GridWin32::ScrollFrame(2));
+}
+
+TEST_F(GridBinding, BarsFollowTheGridsWishes) {
+    ASSERT_NE(nullptr, Make(u"big", 1000, [](Xe_Grid& g) { g.m_AutoScrollBarCode = 12; }));
+    Layout();
+    EXPECT_EQ(1, grid->m_Win.m_VScrollShown);
+    EXPECT_EQ(1, grid->m_Win.m_HScrollShown);
+    grid->m_AutoScrollBarCode = 0;
+    Layout();
+    EXPECT_EQ(0, grid->m_Win.m_VScrollShown);
+    EXPECT_EQ(0, grid->m_Win.m_HScrollShown);
+    EXPECT_EQ(0, grid->m_Win.GetHScroll()) << "a hidden bar reads 0";
+    EXPECT_EQ(0, grid->m_Win.GetVScroll());
+}
+
+TEST_F(GridBinding, ScrollingByProgramReachesRowsPast65535) {
+    ASSERT_NE(nullptr, Make(u"big", 100000));
+    Layout();
+    ASSERT_EQ(1, grid->m_HasVScroll);
+    ASSERT_EQ(100000 - 10, grid->m_MaxTopRow);
+    grid->m_Win.SetVScroll(70000);
+    EXPECT_EQ(70000, grid->m_TopRow);
+    grid->m_Win.ResetScrollPos(0, 0);
+    EXPECT_EQ(70000, grid->m_Win.GetVScroll());
+    grid->m_Win.SetVScroll(99999);
+    EXPECT_EQ(grid->m_MaxTopRow, grid->m_TopRow) << "the last page";
+    grid->m_Win.SetVScroll(3);
+    EXPECT_EQ(3, grid->m_TopRow);
+}
+
+TEST_F(GridBinding, PixelBarsTakeIndexesFromTheProgram) {
+    ASSERT_NE(nullptr, Make(u"big", 1000, [](Xe_Grid& g) { g.m_UseNewScroll = 1; }));
+    Layout();
+    grid->m_Win.SetVScroll(40);
+    EXPECT_EQ(40, grid->m_TopRow);
+    grid->m_Win.ResetScrollPos(0, 0);
+    EXPECT_EQ(40 * 20, grid->m_Win.GetVScroll());
+    // The user's thumb counts pixels: 810 is past the middle of row 40.
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_POS;
+    info.nPos = 815;
+    SetScrollInfo(grid->m_Win.m_hWnd, SB_VERT, &info, FALSE);
+    SendMessageW(grid->m_Win.m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0);
+    EXPECT_EQ(41, grid->m_TopRow);
+}
+
+TEST_F(GridBinding, TheLastPageFiresItsEvents) {
+    ASSERT_NE(nullptr, Make(u"big", 30, {}, u"OnScrollLast='fnLast' OnTrackLast='fnTrack'"));
+    Layout();
+    ASSERT_EQ(20, grid->m_MaxTopRow);
+    grid->m_TopRow = 20;
+    SendMessageW(grid->m_Win.m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    SendMessageW(grid->m_Win.m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    EXPECT_EQ("last,", Words());
+    grid->m_TopRow = 19;
+    SendMessageW(grid->m_Win.m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(20, grid->m_TopRow);
+    SendMessageW(grid->m_Win.m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    EXPECT_EQ("last,track,", Words());
+}
+
+TEST_F(GridBinding, AWheelTurnRefusedAtItsEndDoesNotScroll) {
+    ASSERT_NE(nullptr, Make(u"big", 100, {}, u"OnVScroll='fnV'"));
+    Layout();
+    SendMessageW(grid->m_Win.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-120), 0);
+    EXPECT_EQ("LINEDOWN,ENDSCROLL,", Words());
+    EXPECT_EQ(0, grid->m_TopRow);
+}
+
+TEST_F(GridBinding, ZeroWidthColumnsTakeNoPlaceOnTheBar) {
+    ASSERT_NE(nullptr, Make(u"ds", 0, [](Xe_Grid& g) { g.m_AutoScrollBarCode = 4; }));
+    const std::u16string wide =
+        u"<c><columns><col width='100'/><col width='0'/><col width='0'/><col width='150'/>"
+        u"<col width='150'/><col width='150'/><col width='150'/></columns><body>"
+        u"<cell col='0' colid='flag'/></body></c>";
+    ASSERT_EQ(0, grid->SetContents(Xe_WString(wide.c_str())));
+    grid->AdjustScrollCols();
+    Layout();
+    ASSERT_EQ(1, grid->m_HasHScroll);
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_ALL;
+    GetScrollInfo(grid->m_Win.m_hWnd, SB_HORZ, &info);
+    EXPECT_EQ(0, info.nMin);
+    EXPECT_EQ(4, info.nMax) << "the visible columns that start before the last page";
+    grid->SetLeftCol(3);
+    Layout();
+    GetScrollInfo(grid->m_Win.m_hWnd, SB_HORZ, &info);
+    EXPECT_EQ(1, info.nPos) << "the second visible column";
+    // A thumb dropped at 2 goes past the two hidden columns.
+    grid->m_Win.SetHScroll(2);
+    EXPECT_EQ(4, grid->m_LeftCol);
 }
 
 } // namespace
