@@ -258,6 +258,89 @@ TEST_F(GridBinding, VariableRowHeightsGiveTheLimitsOfTheWalks) {
     }
 }
 
+TEST_F(GridBinding, PixelBarsOfVariableHeightsMatchTheWalks) {
+    const int rows = 100000;
+    ASSERT_NE(nullptr, Make(u"big", rows, [](Xe_Grid& g) {
+        g.m_ExSizingRow = 1;
+        g.m_UseNewScroll = 1;
+    }));
+    std::mt19937 random(11);
+    std::vector<int> heights(rows);
+    grid->m_RowSizes.ResetNoList(1, rows, 20);
+    for (int r = 0; r < rows; ++r) {
+        heights[r] = (int)(random() % 40);
+        grid->m_RowSizes.SetSize(r, 0, heights[r]);
+    }
+    Layout();
+    ASSERT_EQ(1, grid->m_HasVScroll);
+    HWND hwnd = grid->m_Win.m_hWnd;
+    SCROLLINFO bar{};
+    bar.cbSize = sizeof(bar);
+    bar.fMask = SIF_ALL;
+    GetScrollInfo(hwnd, SB_VERT, &bar);
+    int64_t total = 0;
+    for (int h : heights) total += h;
+    EXPECT_EQ(total, bar.nMax);
+    // The bar's position: the heights above the first shown row.
+    for (int top : {0, 1, 777, grid->m_MaxTopSubRow}) {
+        SCOPED_TRACE(top);
+        grid->m_TopRow = grid->m_TopSubRow = top;
+        grid->m_Win.ResetScrollPos(0, 0);
+        int64_t above = 0;
+        for (int r = 0; r < top; ++r) above += heights[r];
+        EXPECT_EQ(std::min<int64_t>(above, (int64_t)bar.nMax - bar.nPage + 1),
+                  grid->m_Win.GetVScroll());
+    }
+    // The thumb's pixel: the first row whose end less half its height is past it.
+    std::vector<int64_t> key(rows);
+    int64_t end = 0;
+    for (int r = 0; r < rows; ++r) {
+        end += heights[r];
+        key[r] = end - (int64_t)(heights[r] * 0.5);
+    }
+    std::vector<int> points = {0, 1, (int)(total - bar.nPage - 1), (int)(total - bar.nPage)};
+    for (int i = 0; i < 1000; ++i) points.push_back((int)(random() % (uint64_t)total));
+    for (int p : points) {
+        SCOPED_TRACE(p);
+        SCROLLINFO at{};
+        at.cbSize = sizeof(at);
+        at.fMask = SIF_POS;
+        at.nPos = p;
+        SetScrollInfo(hwnd, SB_VERT, &at, FALSE);
+        GetScrollInfo(hwnd, SB_VERT, &bar);
+        const int64_t pos = bar.nPos;
+        int64_t index = rows;
+        if (pos + (int64_t)bar.nPage < bar.nMax) {
+            index = 0;
+            while (index < rows && key[index] <= pos) ++index;
+        }
+        SendMessageW(hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0);
+        ASSERT_EQ(std::min<int64_t>(index, grid->m_MaxTopRow), grid->m_TopRow);
+    }
+}
+
+// A window procedure in front of the grid window's that keeps the redraw messages.
+std::vector<WPARAM> g_redraws;
+WNDPROC g_gridProc = nullptr;
+LRESULT CALLBACK WatchRedraw(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETREDRAW) g_redraws.push_back(wParam);
+    return CallWindowProcW(g_gridProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(GridBinding, ALoadOfTheBoundDatasetPausesTheGrid) {
+    ASSERT_NE(nullptr, Make());
+    grid->SetVisible(1);
+    Xe_Dataset received;
+    ASSERT_GE(received.Assign(Data()), 0);
+    g_redraws.clear();
+    HWND hwnd = grid->m_Win.m_hWnd;
+    g_gridProc = (WNDPROC)SetWindowLongPtrW(hwnd, GWLP_WNDPROC, (LONG_PTR)&WatchRedraw);
+    grid->GetBindDatasetComp()->Assign(&received, 0);
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, (LONG_PTR)g_gridProc);
+    ASSERT_FALSE(g_redraws.empty());
+    EXPECT_EQ(0u, g_redraws.front());
+}
+
 // ---- the window's border and scroll bars
 
 TEST_F(GridBinding, BordersAndTheirFrames) {
