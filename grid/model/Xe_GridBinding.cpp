@@ -26,6 +26,18 @@ int Clamp32(int64_t v) {
     return (int)std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
 }
 
+// Units of a size in an extent: whole ones (at least 1; one missing a single pixel
+// counts as whole), with a part shown, and what the last one misses (0 when exact).
+struct Fit {
+    int64_t whole, withPart, missing;
+};
+Fit FitUnits(int64_t extent, int64_t unit) {
+    Fit f{std::max<int64_t>(1, extent / unit), 0, extent % unit ? unit - extent % unit : 0};
+    if (f.missing == 1) ++f.whole;
+    f.withPart = f.whole + (f.missing > 1 ? 1 : 0);
+    return f;
+}
+
 } // namespace
 
 // ---- dataset access
@@ -293,17 +305,12 @@ void Xe_Grid::ResetGrid(int recompute, int keepWidths, int keepMarks) {
 
         // ---- rows per page
         if (Ht > 0 && H > 0) {
-            int64_t rows = std::max<int64_t>(1, Ht / RH), subRows = std::max<int64_t>(1, Ht / H);
-            const int64_t RR = Ht % RH ? RH - Ht % RH : 0;
-            const int64_t RS = Ht % H ? H - Ht % H : 0;
-            // A row missing one pixel counts as whole.
-            if (RR == 1) ++rows;
-            if (RS == 1) ++subRows;
-            m_PageRows = Clamp32(rows);
-            m_PageSubRows = Clamp32(subRows);
-            m_PageRowsPart = Clamp32(rows + (RR > 1 ? 1 : 0));
-            m_PageSubRowsPart = Clamp32(subRows + (RS > 1 ? 1 : 0));
-            m_SubRowFit = RR == 0 ? 1 : 0;
+            const Fit rows = FitUnits(Ht, RH), subRows = FitUnits(Ht, H);
+            m_PageRows = Clamp32(rows.whole);
+            m_PageSubRows = Clamp32(subRows.whole);
+            m_PageRowsPart = Clamp32(rows.withPart);
+            m_PageSubRowsPart = Clamp32(subRows.withPart);
+            m_SubRowFit = rows.missing == 0 ? 1 : 0;
         } else {
             m_PageRows = m_PageRowsPart = m_MaxTopRow = 0;
         }
@@ -327,18 +334,14 @@ void Xe_Grid::ResetGrid(int recompute, int keepWidths, int keepMarks) {
 
         // ---- columns per page
         if (W > 0 && IW > 0) {
-            int64_t cols = std::max<int64_t>(1, W / SW), items = std::max<int64_t>(1, W / IW);
-            const int64_t RC = W % SW ? SW - W % SW : 0;
-            const int64_t RI = W % IW ? IW - W % IW : 0;
-            if (RC == 1) ++cols;
-            if (RI == 1) ++items;
-            m_PageCols = Clamp32(cols);
-            m_PageColItems = Clamp32(items);
-            m_PageColsPart = Clamp32(cols + (RC > 1 ? 1 : 0));
-            m_PageColItemsPart = Clamp32(items + (RI > 1 ? 1 : 0));
-            m_MaxLeftCol = h ? Clamp32(std::max<int64_t>(1, P - cols)) : 0;
-            m_MaxLeftColItem = h ? Clamp32(std::max<int64_t>(1, PI - items)) : 0;
-            m_ColFit = RC == 0 ? 1 : 0;
+            const Fit cols = FitUnits(W, SW), items = FitUnits(W, IW);
+            m_PageCols = Clamp32(cols.whole);
+            m_PageColItems = Clamp32(items.whole);
+            m_PageColsPart = Clamp32(cols.withPart);
+            m_PageColItemsPart = Clamp32(items.withPart);
+            m_MaxLeftCol = h ? Clamp32(std::max<int64_t>(1, P - cols.whole)) : 0;
+            m_MaxLeftColItem = h ? Clamp32(std::max<int64_t>(1, PI - items.whole)) : 0;
+            m_ColFit = cols.missing == 0 ? 1 : 0;
         } else {
             m_PageCols = m_PageColsPart = m_MaxLeftCol = 0;
         }

@@ -294,6 +294,40 @@ LONG FireScroll(Xe_Grid& grid, int event, const WCHAR* word, int64_t pos, Xe_Var
     return grid.FireEvent(event, &args, &answer);
 }
 
+// The bar position moved by the delta, within the bar.
+int64_t ClampOnBar(const SCROLLINFO& info, int64_t delta) {
+    return std::clamp<int64_t>((int64_t)info.nPos + delta, info.nMin,
+                               std::max<int64_t>(info.nMin, (int64_t)info.nMax - info.nPage + 1));
+}
+
+// The bar's event when a script handles it: false when the script refused the scroll.
+bool ScrollAllowed(Xe_Grid& grid, int event, const SCROLLINFO& info, const Step& step,
+                   int64_t pos) {
+    if (!grid.IsHandledEvent(event)) return true;
+    Xe_Variant answer;
+    FireScroll(grid, event, step.word, grid.m_UseNewScroll ? pos : ClampOnBar(info, step.delta),
+               answer);
+    return !Refused(answer);
+}
+
+// While actions are recorded, the position a scroll reaches from the bar's first-ever
+// position, when it differs from the last one recorded.
+void RecordScroll(Xe_Grid& grid, const SCROLLINFO& info, int64_t delta, int& first,
+                  int& haveFirst, int& last, const WCHAR* action) {
+    if (!grid.IsRecording()) return;
+    if (!haveFirst) {
+        first = info.nPos;
+        haveFirst = 1;
+    }
+    const int recorded = Clamp32(
+        std::clamp<int64_t>((int64_t)first + delta, info.nMin, std::max(info.nMin, info.nMax)));
+    if (recorded == last) return;
+    last = recorded;
+    Xe_VariantList args;
+    args.Add(Xe_Variant((LONG)recorded));
+    grid.Record(&grid, Xe_WString(action), &args);
+}
+
 } // namespace
 
 void Xe_GridWin32::OnVScroll(UINT code, UINT messagePos, HWND bar) {
@@ -370,15 +404,7 @@ void Xe_GridWin32::OnVScroll(UINT code, UINT messagePos, HWND bar) {
 
     Xe_Dataset* dataset = grid->GetBindDataset();
     const int before = dataset ? dataset->GetRowCountNF() : 0;
-    if (grid->IsHandledEvent(EVENT_VSCROLL)) {
-        int64_t shown = pos;
-        if (!grid->m_UseNewScroll)
-            shown = std::clamp<int64_t>((int64_t)info.nPos + step.delta, info.nMin,
-                                        std::max<int64_t>(info.nMin, (int64_t)info.nMax - info.nPage + 1));
-        Xe_Variant answer;
-        FireScroll(*grid, EVENT_VSCROLL, step.word, shown, answer);
-        if (Refused(answer)) return;
-    }
+    if (!ScrollAllowed(*grid, EVENT_VSCROLL, info, step, pos)) return;
     if (code == SB_ENDSCROLL) {
         if (m_VScrollAtEnd == 1)
             grid->FireEvent(EVENT_SCROLL_LAST, nullptr, nullptr);
@@ -388,20 +414,9 @@ void Xe_GridWin32::OnVScroll(UINT code, UINT messagePos, HWND bar) {
         InvalidateGrid(1, 1, 1, -1, -1, -1, 1, 1);
     } else {
         grid->ScrollV(Clamp32(step.delta));
-        if (code < SB_ENDSCROLL && grid->IsRecording()) {
-            if (!m_Scroll.haveFirstV) {
-                m_Scroll.firstV = info.nPos;
-                m_Scroll.haveFirstV = 1;
-            }
-            const int recorded = Clamp32(std::clamp<int64_t>((int64_t)m_Scroll.firstV + step.delta,
-                                                             info.nMin, std::max(info.nMin, info.nMax)));
-            if (recorded != m_Scroll.lastV) {
-                m_Scroll.lastV = recorded;
-                Xe_VariantList args;
-                args.Add(Xe_Variant((LONG)recorded));
-                grid->Record(grid, Xe_WString(u"VScroll"), &args);
-            }
-        }
+        if (code < SB_ENDSCROLL)
+            RecordScroll(*grid, info, step.delta, m_Scroll.firstV, m_Scroll.haveFirstV,
+                         m_Scroll.lastV, u"VScroll");
     }
     CWnd::OnVScroll(code, messagePos, bar);
     if ((dataset ? dataset->GetRowCountNF() : 0) != before)
@@ -514,31 +529,12 @@ void Xe_GridWin32::OnHScroll(UINT code, UINT messagePos, HWND bar) {
 
     Xe_Dataset* dataset = grid->GetBindDataset();
     const int before = dataset ? dataset->GetRowCountNF() : 0;
-    if (grid->IsHandledEvent(EVENT_HSCROLL)) {
-        int64_t shown = pos;
-        if (!grid->m_UseNewScroll)
-            shown = std::clamp<int64_t>((int64_t)info.nPos + step.delta, info.nMin,
-                                        std::max<int64_t>(info.nMin, (int64_t)info.nMax - info.nPage + 1));
-        Xe_Variant answer;
-        FireScroll(*grid, EVENT_HSCROLL, step.word, shown, answer);
-        if (Refused(answer)) return;
-    }
+    if (!ScrollAllowed(*grid, EVENT_HSCROLL, info, step, pos)) return;
     if (code != SB_ENDSCROLL) {
         grid->ScrollH(Clamp32(step.delta));
-        if (code < SB_ENDSCROLL && grid->IsRecording()) {
-            if (!m_Scroll.haveFirstH) {
-                m_Scroll.firstH = info.nPos;
-                m_Scroll.haveFirstH = 1;
-            }
-            const int recorded = Clamp32(std::clamp<int64_t>((int64_t)m_Scroll.firstH + step.delta,
-                                                             info.nMin, std::max(info.nMin, info.nMax)));
-            if (recorded != m_Scroll.lastH) {
-                m_Scroll.lastH = recorded;
-                Xe_VariantList args;
-                args.Add(Xe_Variant((LONG)recorded));
-                grid->Record(grid, Xe_WString(u"HScroll"), &args);
-            }
-        }
+        if (code < SB_ENDSCROLL)
+            RecordScroll(*grid, info, step.delta, m_Scroll.firstH, m_Scroll.haveFirstH,
+                         m_Scroll.lastH, u"HScroll");
     }
     CWnd::OnHScroll(code, messagePos, bar);
     if ((dataset ? dataset->GetRowCountNF() : 0) != before) grid->Redraw(1);
@@ -574,9 +570,7 @@ BOOL Xe_GridWin32::OnMouseWheel(UINT flags, short delta, POINT point) {
     info.cbSize = sizeof(info);
     info.fMask = SIF_ALL;
     ::GetScrollInfo(m_hWnd, SB_VERT, &info);
-    const int64_t shown =
-        std::clamp<int64_t>((int64_t)info.nPos + step, info.nMin,
-                            std::max<int64_t>(info.nMin, (int64_t)info.nMax - info.nPage + 1));
+    const int64_t shown = ClampOnBar(info, step);
     Xe_Variant answer;
     FireScroll(*grid, EVENT_VSCROLL, word, shown, answer);
     if (Refused(answer)) return FALSE;

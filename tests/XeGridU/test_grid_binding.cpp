@@ -137,6 +137,7 @@ TEST_F(GridBinding, ASelectionOfTheGridKeepsTheMeasuredSizes) {
 
 TEST_F(GridBinding, CheckBoxesToggleByTheirValuesKind) {
     ASSERT_NE(nullptr, Make());
+    global->recording = 1;
     struct Case {
         int row;
         const char* after;
@@ -149,6 +150,10 @@ TEST_F(GridBinding, CheckBoxesToggleByTheirValuesKind) {
     }
     EXPECT_EQ(0, grid->TogleDataColumn(7, 0, -1));
     EXPECT_EQ(0, grid->TogleDataColumn(0, 5, -1));
+    // The action names what the box shows afterwards, texts as numbers.
+    const std::vector<std::string> actions = {"UnCheck(0,0)", "DoCheck(1,0)", "UnCheck(2,0)",
+                                              "DoCheck(3,0)", "DoCheck(4,0)", "DoCheck(5,0)"};
+    EXPECT_EQ(actions, global->recorded);
 }
 
 TEST_F(GridBinding, AnEmptiedValueGoesBackToNullOnlyWhereTheRowHeldNull) {
