@@ -97,15 +97,21 @@ void Xe_GridWin32::ResetScrollPos(int applyRegion, int) {
         ::SetScrollInfo(m_hWnd, bar, &off, TRUE);
         ::EnableScrollBar(m_hWnd, bar, ESB_DISABLE_BOTH);
     };
-
-    if (wantV) {
+    // A bar shown or hidden with its flag, unless both were switched at once; the
+    // bar's description to fill.
+    auto show = [&](int bar, int& shown, int on) {
         if (!switched) {
-            ::ShowScrollBar(m_hWnd, SB_VERT, TRUE);
-            m_VScrollShown = 1;
+            ::ShowScrollBar(m_hWnd, bar, on ? TRUE : FALSE);
+            shown = on;
         }
         SCROLLINFO info{};
         info.cbSize = sizeof(info);
         info.fMask = SIF_ALL;
+        return info;
+    };
+
+    if (wantV) {
+        SCROLLINFO info = show(SB_VERT, m_VScrollShown, 1);
         const bool sized = grid->m_ExSizingRow != 0;
         if (grid->m_UseNewScroll) {
             const int64_t bands = (int64_t)(grid->GetHeadRowSpans() + grid->GetSummRowSpans()) *
@@ -146,19 +152,12 @@ void Xe_GridWin32::ResetScrollPos(int applyRegion, int) {
                        (grid->m_PageRowsPart == rows && grid->m_TopRow == 0 &&
                         grid->m_PageRows >= rows);
         apply(SB_VERT, info, disabled);
-    } else if (!switched) {
-        m_VScrollShown = 0;
-        ::ShowScrollBar(m_hWnd, SB_VERT, FALSE);
+    } else {
+        show(SB_VERT, m_VScrollShown, 0);
     }
 
     if (wantH) {
-        if (!switched) {
-            ::ShowScrollBar(m_hWnd, SB_HORZ, TRUE);
-            m_HScrollShown = 1;
-        }
-        SCROLLINFO info{};
-        info.cbSize = sizeof(info);
-        info.fMask = SIF_ALL;
+        SCROLLINFO info = show(SB_HORZ, m_HScrollShown, 1);
         info.nPage = 1;
         const Xe_GridUnitList& units = grid->m_ColUnits;
         const int count = units.Count();
@@ -204,9 +203,8 @@ void Xe_GridWin32::ResetScrollPos(int applyRegion, int) {
             info.nPos = info.nTrackPos = shown - 1;
         }
         apply(SB_HORZ, info, info.nMin >= info.nMax || grid->m_FixOverflow);
-    } else if (!switched) {
-        m_HScrollShown = 0;
-        ::ShowScrollBar(m_hWnd, SB_HORZ, FALSE);
+    } else {
+        show(SB_HORZ, m_HScrollShown, 0);
     }
 
     if (applyRegion && grid->m_Created) {
