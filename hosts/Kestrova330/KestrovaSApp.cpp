@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <xeport/file.h>
 #include <xeport/msgbox.h>
 #include <xeport/processmsg.h>
 #include <xeport/synch.h>
@@ -57,6 +58,8 @@ CKestrovaSApp::~CKestrovaSApp() {
 }
 
 BOOL CKestrovaSApp::InitInstance() {
+    // Files an update could not replace while they were in use go into place first.
+    xeport::ApplyPendingMoves();
     if (!AfxSocketInit()) return FALSE;
     AfxEnableControlContainer();
     if (FAILED(OleInitialize(nullptr))) return FALSE;
