@@ -206,10 +206,12 @@ void CKestrovaSApp::InitWindowPlacement() {
         int dx = 0, dy = 0;
         GetCurrentClientAreaAdjust(1, 1, 1, &dx, &dy, nullptr);
         // Values from outside (the command line, the registry) may be anything an
-        // integer holds: a frame is at most the work area, so that its edges stay
-        // within what a rectangle holds.
-        width = (int)std::clamp<long long>((long long)w + dx - 12, 0, workW);
-        height = (int)std::clamp<long long>((long long)h + dy - 69, 0, workH);
+        // integer holds: a frame is at most the screen it opens on, so that its edges
+        // stay within what a rectangle holds.
+        const int screenW = std::max(workW, (int)monitor.right - (int)monitor.left);
+        const int screenH = std::max(workH, (int)monitor.bottom - (int)monitor.top);
+        width = (int)std::clamp<long long>((long long)w + dx - 12, 0, screenW);
+        height = (int)std::clamp<long long>((long long)h + dy - 69, 0, screenH);
     }
     if (left == -1 && width) left = workW > width ? (workW - width) / 2 : 0;
     if (top == -1 && height) top = workH > height ? (workH - height) / 2 : 0;
