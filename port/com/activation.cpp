@@ -173,18 +173,23 @@ std::vector<HMODULE>& Modules() {
 
 } // namespace
 
+// The table's lock is never held while a module loads or unloads: a module's
+// constructors and destructors take locks of their own (the framework's type-library
+// cache), which other threads hold while they load modules.
 void* LoadComModule(const char16_t* path) {
     HMODULE h = LoadLibraryW(path);
     if (!h)
         return nullptr;
-    std::lock_guard<std::mutex> lock(ModuleLock());
-    for (HMODULE m : Modules()) {
-        if (m == h) {
-            FreeLibrary(h); // already held once
-            return h;
-        }
+    bool held = false;
+    {
+        std::lock_guard<std::mutex> lock(ModuleLock());
+        for (HMODULE m : Modules())
+            held = held || m == h;
+        if (!held)
+            Modules().push_back(h);
     }
-    Modules().push_back(h);
+    if (held)
+        FreeLibrary(h); // already held once: only the count goes down
     return h;
 }
 
@@ -193,15 +198,20 @@ void* ComModuleSymbol(void* module, const char* name) {
 }
 
 void DropComModule(void* module) {
-    std::lock_guard<std::mutex> lock(ModuleLock());
-    auto& mods = Modules();
-    for (size_t i = 0; i < mods.size(); ++i) {
-        if (mods[i] == module) {
-            FreeLibrary(mods[i]);
-            mods.erase(mods.begin() + long(i));
-            return;
+    HMODULE dropped = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(ModuleLock());
+        auto& mods = Modules();
+        for (size_t i = 0; i < mods.size(); ++i) {
+            if (mods[i] == module) {
+                dropped = mods[i];
+                mods.erase(mods.begin() + long(i));
+                break;
+            }
         }
     }
+    if (dropped)
+        FreeLibrary(dropped);
 }
 
 } // namespace xeport::com
