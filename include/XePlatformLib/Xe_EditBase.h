@@ -44,6 +44,7 @@
 #define XEEM_CC_FACE 53
 
 class Xe_EditBase;
+class Xe_EditMeter;
 
 // One character of a right-to-left window's display-order map.
 struct XE_EDIT_ORDERITEM {
@@ -429,6 +430,11 @@ protected:
 
 private:
     friend struct Xe_VScreenMgr;
+    // The window's measuring (one DC, widths learnt once per font, the line in
+    // blocks); made with the object.
+    Xe_EditMeter* m_pMeter = nullptr;
+    // The width of [from, from + count) of the text as displayed.
+    int DisplayedWidth(const Xe_WString& text, int from, int count) const;
     POINT PosFromChar(const Xe_Index& idx) const;
     Xe_Index GetCharFromPos(POINT textPt) const;
     int LineFromPos(POINT textPt) const;

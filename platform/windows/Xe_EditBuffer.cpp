@@ -37,13 +37,20 @@ bool RtlClass(WCHAR c) {
 
 // ---- Positions -----------------------------------------------------------------
 
-int Xe_EditBase::Xe_Index::SetBuffIdx(const WCHAR* text, int pos, int multiLine) {
+namespace {
+
+// SetBuffIdx over a text of a known length.
+int SetIndex(Xe_EditBase::Xe_Index& idx, const WCHAR* text, int len, int pos, int multiLine) {
     if (pos < 0) pos = 0;
     if (!text) {
-        *this = Xe_Index();
+        idx = Xe_EditBase::Xe_Index();
         return 0;
     }
-    const int len = Len(text);
+    int& m_BuffIdx = idx.m_BuffIdx;
+    int& m_Column = idx.m_Column;
+    int& m_Line = idx.m_Line;
+    int& m_LineBegin = idx.m_LineBegin;
+    int& m_LineEnd = idx.m_LineEnd;
     if (!multiLine) {
         m_BuffIdx = m_Column = pos < len ? pos : len;
         m_Line = m_LineBegin = 0;
@@ -71,6 +78,18 @@ int Xe_EditBase::Xe_Index::SetBuffIdx(const WCHAR* text, int pos, int multiLine)
     m_LineEnd = end;
     m_Column = pos - begin;
     return m_BuffIdx;
+}
+
+} // namespace
+
+int Xe_EditBase::Xe_Index::SetBuffIdx(const WCHAR* text, int pos, int multiLine) {
+    return SetIndex(*this, text, Len(text), pos, multiLine);
+}
+
+int XeEditSetIndex(Xe_EditBase::Xe_Index& idx, const Xe_WString& text, int pos, int multiLine) {
+    // An edit's text holds no NUL (every way in stops at one), so its length is the
+    // length of the C string the other form counts.
+    return SetIndex(idx, text, text.GetLength(), pos, multiLine);
 }
 
 int Xe_EditBase::Xe_Index::SetLineIdx(const WCHAR* text, int line, int column, int multiLine) {
@@ -141,7 +160,7 @@ int Xe_EditBase::Xe_Index::BuffIdxFromLineIdx(const WCHAR* text, int line, int c
 }
 
 int Xe_EditBase::SetBuffIdx(Xe_Index& idx, int pos) const {
-    return idx.SetBuffIdx(m_Buffer.m_Text, pos, m_EditMode.m_MultiLine);
+    return XeEditSetIndex(idx, m_Buffer.m_Text, pos, m_EditMode.m_MultiLine);
 }
 
 int Xe_EditBase::SetLineIdx(Xe_Index& idx, int line, int column) const {
