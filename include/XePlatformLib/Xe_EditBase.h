@@ -59,6 +59,7 @@ struct XE_EDIT_RTLINFO {
     int rtl;          // WS_EX_LAYOUTRTL
     Xe_WString text;  // copy of the window's text
     Xe_PtrList items; // XE_EDIT_ORDERITEM*, owned
+    int stale = 0;    // items wait to be rebuilt from text
 };
 
 // The seven display runs of a focused right-to-left window: 0, 2, 4, 6 unselected,
@@ -445,5 +446,5 @@ private:
                   int rtl);
     void HanjaConversion();
     int PutSelectionOnClipboard();
-    void RtlRefresh(const WCHAR* text);
+    void RtlRefresh(const Xe_WString& text);
 };

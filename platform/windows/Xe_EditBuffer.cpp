@@ -333,6 +333,13 @@ void XeEditFreeItems(XE_EDIT_RTLINFO* r) {
 
 namespace {
 
+// The record of a window with its map up to date; null without one.
+XE_EDIT_RTLINFO* FreshRtl(const Xe_EditBase* wnd) {
+    XE_EDIT_RTLINFO* r = XeEditFindRtl(wnd);
+    if (r) XeEditFreshen(r);
+    return r;
+}
+
 XE_EDIT_ORDERITEM* Item(XE_EDIT_RTLINFO* r, int i) {
     return static_cast<XE_EDIT_ORDERITEM*>(r->items.Items(i));
 }
@@ -360,10 +367,15 @@ int Xe_EditBase::isRTL(const Xe_EditBase* wnd) {
     return r ? r->rtl : 0;
 }
 
+void XeEditFreshen(XE_EDIT_RTLINFO* r) {
+    if (r->stale) Xe_EditBase::MakeIndex(r->wnd, -1);
+}
+
 int Xe_EditBase::MakeIndex(const Xe_EditBase* wnd, int caret) {
     XE_EDIT_RTLINFO* r = XeEditFindRtl(wnd);
     if (!r) return -1;
     XeEditFreeItems(r);
+    r->stale = 0;
     const WCHAR* text = r->text;
     const int len = r->text.GetLength();
     int result = caret;
@@ -392,14 +404,14 @@ int Xe_EditBase::MakeIndex(const Xe_EditBase* wnd, int caret) {
 
 int Xe_EditBase::InsertIndex(const Xe_EditBase* wnd, int pos, WCHAR c) {
     if (!isSymbol(c)) return MakeIndex(wnd, pos + 1);
-    XE_EDIT_RTLINFO* r = XeEditFindRtl(wnd);
+    XE_EDIT_RTLINFO* r = FreshRtl(wnd);
     if (!r) return -1;
     AddItem(r, pos, pos, c);
     return pos + 2;
 }
 
 int Xe_EditBase::FindBuffIndex(const Xe_EditBase* wnd, int display, int) {
-    XE_EDIT_RTLINFO* r = XeEditFindRtl(wnd);
+    XE_EDIT_RTLINFO* r = FreshRtl(wnd);
     if (!r) return display - 1;
     if (!r->items.Count()) return 0;
     XE_EDIT_ORDERITEM* e = ByDisplay(r, display);
@@ -407,14 +419,14 @@ int Xe_EditBase::FindBuffIndex(const Xe_EditBase* wnd, int display, int) {
 }
 
 int Xe_EditBase::DeleteIndex(const Xe_EditBase* wnd, int pos) {
-    XE_EDIT_RTLINFO* r = XeEditFindRtl(wnd);
+    XE_EDIT_RTLINFO* r = FreshRtl(wnd);
     if (!r) return -1;
     XE_EDIT_ORDERITEM* e = ByLogical(r, pos);
     return e ? e->display : -1;
 }
 
 int Xe_EditBase::MoveLeftIndex(const Xe_EditBase* wnd, int d) {
-    XE_EDIT_RTLINFO* r = XeEditFindRtl(wnd);
+    XE_EDIT_RTLINFO* r = FreshRtl(wnd);
     if (!r) return -1;
     const int n = r->items.Count();
     XE_EDIT_ORDERITEM* e = ByDisplay(r, d);
@@ -428,7 +440,7 @@ int Xe_EditBase::MoveLeftIndex(const Xe_EditBase* wnd, int d) {
 }
 
 int Xe_EditBase::MoveRightIndex(const Xe_EditBase* wnd, int d) {
-    XE_EDIT_RTLINFO* r = XeEditFindRtl(wnd);
+    XE_EDIT_RTLINFO* r = FreshRtl(wnd);
     if (!r) return -1;
     const int n = r->items.Count();
     if (!n) return d;
@@ -441,11 +453,11 @@ int Xe_EditBase::MoveRightIndex(const Xe_EditBase* wnd, int d) {
     return RtlClass(Item(r, n - 1)->ch) ? d - 1 : d + 1;
 }
 
-void Xe_EditBase::RtlRefresh(const WCHAR* text) {
+void Xe_EditBase::RtlRefresh(const Xe_WString& text) {
     XE_EDIT_RTLINFO* r = XeEditFindRtl(this);
     if (!r) return;
     r->text = text;
-    MakeIndex(this, -1);
+    r->stale = 1;
 }
 
 // ---- Insertion -------------------------------------------------------------------

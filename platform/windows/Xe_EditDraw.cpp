@@ -579,6 +579,7 @@ void Xe_EditBase::MakeDrawBuffer() {
         return;
     }
     XE_EDIT_RTLINFO* r = XeEditFindRtl(this);
+    if (r) XeEditFreshen(r);
     const int n = r ? r->items.Count() : 0;
     auto item = [&](int i) { return static_cast<XE_EDIT_ORDERITEM*>(r->items.Items(i)); };
     auto logicalAt = [&](int display) {

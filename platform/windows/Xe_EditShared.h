@@ -14,6 +14,10 @@ std::mutex& XeEditRecordsLock();
 XE_EDIT_RTLINFO* XeEditFindRtl(const Xe_EditBase* wnd);
 XE_EDIT_DRAWRUNS* XeEditFindRuns(const Xe_EditBase* wnd);
 void XeEditFreeItems(XE_EDIT_RTLINFO* r);
+// A change of the text marks the order map stale instead of rebuilding it (only
+// right-to-left editing and drawing read it, and a key would otherwise pay for the
+// whole text); whatever reads the items brings them up to date with this first.
+void XeEditFreshen(XE_EDIT_RTLINFO* r);
 // The size of a text as an edit window measures it on a DC (tabs as eight spaces
 // unless it shows a password).
 SIZE XeEditMeasureOn(HDC dc, const WCHAR* text, int n, bool password);
