@@ -4,6 +4,7 @@
 #include <xeport/crtlocale.h>
 #include <xeport/userinput.h>
 
+#include <cstring>
 #include <mutex>
 
 #include "XeBaseLib/Xe_AString.h"
@@ -90,6 +91,15 @@ int XeEditSetIndex(Xe_EditBase::Xe_Index& idx, const Xe_WString& text, int pos, 
     // An edit's text holds no NUL (every way in stops at one), so its length is the
     // length of the C string the other form counts.
     return SetIndex(idx, text, text.GetLength(), pos, multiLine);
+}
+
+bool XeEditSameText(const Xe_WString& a, const Xe_WString& b) {
+    const WCHAR* x = a;
+    const WCHAR* y = b;
+    if (x == y) return true;
+    const int n = a.GetLength();
+    if (n != b.GetLength()) return false;
+    return n == 0 || std::memcmp(x, y, (size_t)n * sizeof(WCHAR)) == 0;
 }
 
 int Xe_EditBase::Xe_Index::SetLineIdx(const WCHAR* text, int line, int column, int multiLine) {
@@ -192,7 +202,7 @@ int Xe_EditBase::BuffIdxFromLineIdx(int line, int column) const {
 // ---- The buffer ------------------------------------------------------------------
 
 bool Xe_EditBase::Xe_EditBuffer::operator==(const Xe_EditBuffer& o) const {
-    return xe_strcmp2W(m_Text, o.m_Text) == 0 && m_Anchor.m_BuffIdx == o.m_Anchor.m_BuffIdx &&
+    return XeEditSameText(m_Text, o.m_Text) && m_Anchor.m_BuffIdx == o.m_Anchor.m_BuffIdx &&
            m_Caret.m_BuffIdx == o.m_Caret.m_BuffIdx;
 }
 
@@ -480,7 +490,7 @@ int Xe_EditBase::_AfterText(Xe_EditBuffer& out, const Xe_EditBuffer& cur, const 
     const int n = Len(text);
     if (n) out.m_Text.Insert(f, text);
     if (limit && CalcLength(out.m_Text, inBytes) > limit) return 0;
-    out.m_Anchor.SetBuffIdx(out.m_Text, f + n, multiLine);
+    XeEditSetIndex(out.m_Anchor, out.m_Text, f + n, multiLine);
     out.m_Caret = out.m_Anchor;
     return 1;
 }
@@ -509,7 +519,7 @@ int Xe_EditBase::_AfterText(Xe_EditBuffer& out, const Xe_EditBuffer& cur, WCHAR 
         const int len = out.m_Text.GetLength();
         caret = caret < 0 ? 0 : caret > len ? len : caret;
     }
-    out.m_Anchor.SetBuffIdx(out.m_Text, caret, multiLine);
+    XeEditSetIndex(out.m_Anchor, out.m_Text, caret, multiLine);
     out.m_Caret = out.m_Anchor;
     return 1;
 }

@@ -14,6 +14,12 @@ std::mutex& XeEditRecordsLock();
 XE_EDIT_RTLINFO* XeEditFindRtl(const Xe_EditBase* wnd);
 XE_EDIT_DRAWRUNS* XeEditFindRuns(const Xe_EditBase* wnd);
 void XeEditFreeItems(XE_EDIT_RTLINFO* r);
+// Xe_Index::SetBuffIdx over an edit's text, whose length is known (an edit's text
+// holds no NUL: every way in stops at one).
+int XeEditSetIndex(Xe_EditBase::Xe_Index& idx, const Xe_WString& text, int pos, int multiLine);
+// Whether two of an edit's texts are the same text: shared buffers and different
+// lengths answer at once, and only texts of one length are compared.
+bool XeEditSameText(const Xe_WString& a, const Xe_WString& b);
 // A change of the text marks the order map stale instead of rebuilding it (only
 // right-to-left editing and drawing read it, and a key would otherwise pay for the
 // whole text); whatever reads the items brings them up to date with this first.
