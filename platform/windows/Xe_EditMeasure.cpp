@@ -152,8 +152,12 @@ SIZE Xe_EditMeter::Extent(const WCHAR* text, int n, bool password) {
 
 Xe_EditMeter::Block Xe_EditMeter::Measure(const WCHAR* t, int n) {
     Block b{n, 0, 0};
+    const int* narrow = m_narrow.data();
     for (int i = 0; i < n; ++i) {
-        const int w = Width(t[i], false);
+        // The table answers most characters; Width learns the rest.
+        const WCHAR c = t[i];
+        const int known = c < kNarrow ? narrow[c] : kUnknown;
+        const int w = known != kUnknown ? known : Width(c, false);
         if (w < 0)
             ++b.odd;
         else
