@@ -79,38 +79,47 @@ std::unique_ptr<Xe_Edit> MakeEdit(Place& place, bool handlers) {
     return edit;
 }
 
-// The bare window takes the font and the styles the edit's window has.
+// The bare window with the font and the styles the edit's window has, on a plain
+// parent whose notifications cost nothing.
+struct BareEdit {
+    explicit BareEdit(Place& place) {
+        model = MakeEdit(place, false);
+        if (!model) return;
+        HWND shown = model->GetHandle();
+        const HFONT font = (HFONT)SendMessageW(shown, WM_GETFONT, 0, 0);
+        const DWORD style = (DWORD)GetWindowLongW(shown, GWL_STYLE) | WS_VISIBLE;
+        const DWORD exStyle = (DWORD)GetWindowLongW(shown, GWL_EXSTYLE);
+        ShowWindow(shown, SW_HIDE);
+        parent.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 100,
+                        place.on.host.m_hWnd, nullptr);
+        if (!edit.CreateEx(exStyle, u"", style, RECT{10, 40, 210, 62}, &parent, 11)) return;
+        SendMessageW(edit.m_hWnd, WM_SETFONT, (WPARAM)font, 0);
+        ::SetFocus(edit.m_hWnd);
+        made = true;
+    }
+    ~BareEdit() {
+        if (edit.m_hWnd) edit.DestroyWindow();
+        if (parent.m_hWnd) parent.DestroyWindow();
+        if (model) model->DestroyComponent();
+    }
+    std::unique_ptr<Xe_Edit> model;
+    CWnd parent;
+    Xe_EditBase edit;
+    bool made = false;
+};
+
 void BM_Edit_BareEditBase(benchmark::State& state) {
     Place place;
-    std::unique_ptr<Xe_Edit> model = MakeEdit(place, false);
-    if (!model) {
-        state.SkipWithError("no edit");
-        return;
-    }
-    HWND shown = model->GetHandle();
-    const HFONT font = (HFONT)SendMessageW(shown, WM_GETFONT, 0, 0);
-    const DWORD style = (DWORD)GetWindowLongW(shown, GWL_STYLE) | WS_VISIBLE;
-    const DWORD exStyle = (DWORD)GetWindowLongW(shown, GWL_EXSTYLE);
-    ShowWindow(shown, SW_HIDE);
-    // On a plain parent, whose notifications cost nothing.
-    CWnd parent;
-    parent.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 100, place.on.host.m_hWnd,
-                    nullptr);
-    Xe_EditBase edit;
-    if (!edit.CreateEx(exStyle, u"", style, RECT{10, 40, 210, 62}, &parent, 11)) {
+    BareEdit bare(place);
+    if (!bare.made) {
         state.SkipWithError("no window");
         return;
     }
-    SendMessageW(edit.m_hWnd, WM_SETFONT, (WPARAM)font, 0);
-    ::SetFocus(edit.m_hWnd);
     for (auto _ : state) {
-        edit.SetText(u"", 0);
-        TypeInto(edit.m_hWnd);
+        bare.edit.SetText(u"", 0);
+        TypeInto(bare.edit.m_hWnd);
     }
     state.SetItemsProcessed(state.iterations() * kCharacters);
-    edit.DestroyWindow();
-    parent.DestroyWindow();
-    model->DestroyComponent();
 }
 
 void BoundEdit(benchmark::State& state, bool handlers) {
@@ -271,34 +280,6 @@ void BM_Edit_MaskedNumber(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kCharacters);
 }
-
-// The bare window made as BM_Edit_BareEditBase makes it.
-struct BareEdit {
-    explicit BareEdit(Place& place) {
-        model = MakeEdit(place, false);
-        if (!model) return;
-        HWND shown = model->GetHandle();
-        const HFONT font = (HFONT)SendMessageW(shown, WM_GETFONT, 0, 0);
-        const DWORD style = (DWORD)GetWindowLongW(shown, GWL_STYLE) | WS_VISIBLE;
-        const DWORD exStyle = (DWORD)GetWindowLongW(shown, GWL_EXSTYLE);
-        ShowWindow(shown, SW_HIDE);
-        parent.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 100,
-                        place.on.host.m_hWnd, nullptr);
-        if (!edit.CreateEx(exStyle, u"", style, RECT{10, 40, 210, 62}, &parent, 11)) return;
-        SendMessageW(edit.m_hWnd, WM_SETFONT, (WPARAM)font, 0);
-        ::SetFocus(edit.m_hWnd);
-        made = true;
-    }
-    ~BareEdit() {
-        if (edit.m_hWnd) edit.DestroyWindow();
-        if (parent.m_hWnd) parent.DestroyWindow();
-        if (model) model->DestroyComponent();
-    }
-    std::unique_ptr<Xe_Edit> model;
-    CWnd parent;
-    Xe_EditBase edit;
-    bool made = false;
-};
 
 constexpr int kAtTheEnd = 1000;
 
