@@ -341,6 +341,14 @@ function(xe_add_include_check)
         if(NOT unlinked)
             set(unlinked "")
         endif()
+        foreach(l ${t} ${links})
+            if(TARGET ${l})
+                get_target_property(stands ${l} XE_STANDS_FOR)
+                if(stands)
+                    list(APPEND unlinked ${stands})
+                endif()
+            endif()
+        endforeach()
         get_target_property(srcdir ${t} SOURCE_DIR)
         string(APPEND text "list(APPEND XE_TARGETS ${t})\n"
             "set(XE_LINKS_${t} \"${links};${unlinked}\")\n"
@@ -412,4 +420,31 @@ function(xe_add_link_check)
         COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -DREADELF=${XE_READELF}
             -P ${CMAKE_SOURCE_DIR}/cmake/XeLinkCheck.cmake)
     set_tests_properties(build.link_check PROPERTIES LABELS build TIMEOUT 120)
+endfunction()
+
+# xe_builds_sources_of(<target> <library>...)
+# A static build of the libraries' own sources (the installer's copy): for the include
+# check, the target and whatever links it stand for those libraries.
+function(xe_builds_sources_of target)
+    set_property(TARGET ${target} APPEND PROPERTY XE_STANDS_FOR ${ARGN})
+endfunction()
+
+# xe_set_file_version(<target> <major> <minor> <patch> <build>)
+# Writes the binary's file and product version as the ELF note ".note.xe.version"
+# that the layer's GetFileVersionInfoSizeA reads (xeport/version.h), without loading it.
+function(xe_set_file_version target major minor patch build)
+    math(EXPR ms "(${major} << 16) | ${minor}" OUTPUT_FORMAT HEXADECIMAL)
+    math(EXPR ls "(${patch} << 16) | ${build}" OUTPUT_FORMAT HEXADECIMAL)
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_note.c)
+    file(GENERATE OUTPUT ${out} CONTENT
+"/* The file version of ${target}: ${major},${minor},${patch},${build}. */
+#include <stdint.h>
+__attribute__((section(\".note.xe.version\"), used, aligned(4)))
+static const struct {
+    uint32_t namesz, descsz, type;
+    char name[12];
+    uint32_t desc[4];
+} xe_version_note = {9, 16, 0x5845, \"Kestrova\", {${ms}u, ${ls}u, ${ms}u, ${ls}u}};
+")
+    target_sources(${target} PRIVATE ${out})
 endfunction()

@@ -1,6 +1,7 @@
 // The desktop program's start.
 #include "hosts/Kestrova330/KestrovaSApp.h"
 
+#include <xeport/file.h>
 #include <xeport/msgbox.h>
 #include <xeport/processmsg.h>
 #include <xeport/synch.h>
@@ -54,6 +55,8 @@ CKestrovaSApp::~CKestrovaSApp() {
 }
 
 BOOL CKestrovaSApp::InitInstance() {
+    // Files an update could not replace while they were in use go into place first.
+    xeport::ApplyPendingMoves();
     if (!AfxSocketInit()) return FALSE;
     AfxEnableControlContainer();
     if (FAILED(OleInitialize(nullptr))) return FALSE;

@@ -139,6 +139,8 @@ Xe_WString CKestrovaXApp::ModuleFolder() const {
 }
 
 BOOL CKestrovaXApp::InitInstance() {
+    // Files an update could not replace while they were in use go into place first.
+    xeport::ApplyPendingMoves();
     const BOOL started = COleControlModule::InitInstance();
 
     // Programs beside the module are found by name.

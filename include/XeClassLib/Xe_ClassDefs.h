@@ -3,4 +3,7 @@
 
 #include "XeBaseLib/Xe_BaseDefs.h"
 
+// A static build of the library's sources (the installer's own) defines it empty.
+#ifndef XE_CLASS_API
 #define XE_CLASS_API XE_VISIBLE
+#endif

@@ -548,3 +548,28 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR in, int inChars, LPS
         *usedDefaultChar = used ? TRUE : FALSE;
     return (int)bytes.Count();
 }
+
+std::u16string xeport::AnsiToUtf16(const char* text, int n) {
+    std::u16string out;
+    if (!text) return out;
+    if (n < 0) n = (int)std::strlen(text);
+    if (n == 0) return out;
+    const int cch = MultiByteToWideChar(CP_ACP, 0, text, n, nullptr, 0);
+    if (cch <= 0) return out;
+    out.resize((size_t)cch);
+    MultiByteToWideChar(CP_ACP, 0, text, n, out.data(), cch);
+    return out;
+}
+
+std::string xeport::Utf16ToAnsi(const char16_t* text, size_t n, bool* lossy) {
+    std::string out;
+    if (lossy) *lossy = false;
+    if (!text || n == 0 || n > 0x7FFFFFFF) return out;
+    BOOL used = FALSE;
+    const int cb = WideCharToMultiByte(CP_ACP, 0, text, (int)n, nullptr, 0, nullptr, &used);
+    if (cb <= 0) return out;
+    out.resize((size_t)cb);
+    WideCharToMultiByte(CP_ACP, 0, text, (int)n, out.data(), cb, nullptr, nullptr);
+    if (lossy) *lossy = used != FALSE;
+    return out;
+}

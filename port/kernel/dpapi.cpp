@@ -15,6 +15,7 @@
 #include <string>
 
 #include "xeport/lasterror.h"
+#include "xeport/userfolders.h"
 
 namespace {
 
@@ -22,16 +23,8 @@ constexpr size_t kKey = 32, kNonce = 12, kTag = 16;
 constexpr char kMagic[4] = {'X', 'E', 'P', '1'};
 
 std::string KeyPath() {
-    const char* base = std::getenv("XDG_CONFIG_HOME");
-    std::string dir;
-    if (base && base[0] == '/') {
-        dir = base;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) return std::string();
-        dir = std::string(home) + "/.config";
-    }
-    return dir + "/kestrova/userkey";
+    const std::string folder = xeport::UserSettingsFolder();
+    return folder.empty() ? std::string() : folder + "userkey";
 }
 
 bool ReadAll(int fd, unsigned char* out, size_t n) {

@@ -21,6 +21,7 @@
 #include "xeport/utf.h"
 
 #include "port/kernel/folderlock.h"
+#include "port/kernel/handles.h"
 
 namespace {
 
@@ -212,6 +213,8 @@ HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) {
 DWORD WaitForSingleObject(HANDLE handle, DWORD ms) {
     std::shared_ptr<MutexObj> obj = FindHandle(handle);
     if (!obj) {
+        DWORD result = WAIT_FAILED;
+        if (xeport::kernel::WaitEventHandle(handle, ms, &result)) return result;
         SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
@@ -282,6 +285,8 @@ BOOL CloseHandle(HANDLE handle) {
         std::lock_guard<std::mutex> lock(t.mu);
         auto it = t.handles.find((uintptr_t)handle);
         if (it == t.handles.end()) {
+            if (xeport::kernel::CloseSnapshotHandle(handle)) return TRUE;
+            if (xeport::kernel::CloseEventHandle(handle)) return TRUE;
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }

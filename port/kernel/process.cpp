@@ -1,10 +1,14 @@
 // Child processes over posix_spawn with an argument vector.
 #include <xeport/clock.h>
+#include <xeport/event.h>
 #include <xeport/lasterror.h>
 #include <xeport/process.h>
 #include <xeport/utf.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +17,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,10 +26,26 @@
 
 extern char** environ;
 
+namespace {
+
+// Sets the handle's ended event once the process has ended, without collecting it:
+// a thread waits on the process's descriptor (or, where the system has none, looks at
+// it every few milliseconds) and on a wake-up descriptor its owner writes to stop it.
+struct EndWatch {
+    xeport::ClockEvent ended;
+    int processFd = -1;
+    int wakeFd = -1;
+    std::thread thread;
+    ~EndWatch();
+};
+
+} // namespace
+
 struct xeport::ProcessHandle {
     pid_t pid;
     bool collected;
     DWORD exitCode;
+    std::unique_ptr<EndWatch> watch;
 };
 
 namespace {
@@ -60,12 +82,56 @@ void Nap() {
     ::nanosleep(&ts, nullptr);
 }
 
+// The child is collected by a thread of its own that blocks until it ends, so it never
+// lingers as a zombie and nobody has to wait for it.
+void CollectLater(pid_t pid) {
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (...) {
+        // Without a thread the child is still running; it is left to the system.
+    }
+}
+
+// Whether the process has ended, leaving its status to be collected.
+bool HasExited(pid_t pid) {
+    siginfo_t info{};
+    if (::waitid(P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
+    return info.si_pid == pid;
+}
+
+EndWatch::~EndWatch() {
+    if (thread.joinable()) {
+        const uint64_t one = 1;
+        (void)!::write(wakeFd, &one, sizeof one);
+        thread.join();
+    }
+    if (processFd >= 0) ::close(processFd);
+    if (wakeFd >= 0) ::close(wakeFd);
+}
+
+void Watch(EndWatch* w, pid_t pid) {
+    pollfd fds[2] = {{w->wakeFd, POLLIN, 0}, {w->processFd, POLLIN, 0}};
+    const int count = w->processFd >= 0 ? 2 : 1;
+    for (;;) {
+        if (count == 1 && HasExited(pid)) break;
+        const int r = ::poll(fds, (nfds_t)count, count == 2 ? -1 : 10);
+        if (r < 0 && errno == EINTR) continue;
+        if (fds[0].revents) return; // the owner lets go
+        if (count == 2 && fds[1].revents) break;
+    }
+    w->ended.Set();
+}
+
 } // namespace
 
 // Spawns program with the argument vector; false (with the last error set) when it
 // cannot be started.
 static bool Spawn(LPCWSTR program, const LPCWSTR* argv, int argc, pid_t& pid,
-                  LPCWSTR name = nullptr) {
+                  LPCWSTR name = nullptr, LPCWSTR folder = nullptr) {
     if (!program || !*program || argc < 0 || (argc > 0 && !argv)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -88,6 +154,8 @@ static bool Spawn(LPCWSTR program, const LPCWSTR* argv, int argc, pid_t& pid,
     const long maxFd = ::sysconf(_SC_OPEN_MAX);
     for (int fd = 3; fd < (maxFd > 0 && maxFd < 4096 ? maxFd : 4096); ++fd)
         if (::fcntl(fd, F_GETFD) >= 0) posix_spawn_file_actions_addclose(&actions, fd);
+    const std::string where = folder && *folder ? xeport::Utf16ToUtf8(folder) : std::string();
+    if (!where.empty()) posix_spawn_file_actions_addchdir_np(&actions, where.c_str());
     pid = 0;
     const int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, cargs.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -99,16 +167,79 @@ static bool Spawn(LPCWSTR program, const LPCWSTR* argv, int argc, pid_t& pid,
 }
 
 xeport::ProcessHandle* xeport::ProcessStart(LPCWSTR program, const LPCWSTR* argv, int argc) {
+    return ProcessStartIn(program, argv, argc, nullptr);
+}
+
+xeport::ProcessHandle* xeport::ProcessStartIn(LPCWSTR program, const LPCWSTR* argv, int argc,
+                                              LPCWSTR folder) {
     pid_t pid = 0;
-    if (!Spawn(program, argv, argc, pid)) return nullptr;
-    return new ProcessHandle{pid, false, 0};
+    if (!Spawn(program, argv, argc, pid, nullptr, folder)) return nullptr;
+    return new ProcessHandle{pid, false, 0, nullptr};
+}
+
+xeport::ClockEvent* xeport::ProcessEndedEvent(ProcessHandle* p) {
+    if (!p) return nullptr;
+    if (p->watch) return &p->watch->ended;
+    auto w = std::make_unique<EndWatch>();
+    if (p->collected) {
+        w->ended.Set();
+    } else {
+        w->wakeFd = ::eventfd(0, EFD_CLOEXEC);
+#ifdef SYS_pidfd_open
+        w->processFd = (int)::syscall(SYS_pidfd_open, p->pid, 0);
+#endif
+        if (w->wakeFd < 0) {
+            w->ended.Set(); // cannot watch: waiters look at the process themselves
+        } else {
+            try {
+                w->thread = std::thread(Watch, w.get(), p->pid);
+            } catch (...) {
+                w->ended.Set();
+            }
+        }
+    }
+    p->watch = std::move(w);
+    return &p->watch->ended;
+}
+
+DWORD xeport::ProcessIdOf(ProcessHandle* p) { return p ? (DWORD)p->pid : 0; }
+
+void xeport::ProcessRelease(ProcessHandle* p) {
+    if (!p) return;
+    p->watch.reset();
+    if (!Collect(p, false)) CollectLater(p->pid);
+    delete p;
+}
+
+bool xeport::ProcessHasEnded(DWORD processId) {
+    if (processId == 0 || processId > (DWORD)INT32_MAX) return true;
+    if (::kill((pid_t)processId, 0) != 0 && errno == ESRCH) return true;
+    // A process whose status nobody collected yet has ended too.
+    std::ifstream stat("/proc/" + std::to_string(processId) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return false;
+    const size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() &&
+           (text[close + 2] == 'Z' || text[close + 2] == 'X');
+}
+
+bool xeport::ProcessSignalEnd(DWORD processId, bool force) {
+    if (processId <= 1 || processId > (DWORD)INT32_MAX || processId == (DWORD)::getpid()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (::kill((pid_t)processId, force ? SIGKILL : SIGTERM) != 0) {
+        SetLastError(errno == ESRCH ? ERROR_INVALID_PARAMETER : ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return true;
 }
 
 xeport::ProcessHandle* xeport::ProcessStartNamed(LPCWSTR program, LPCWSTR name,
                                                  const LPCWSTR* argv, int argc) {
     pid_t pid = 0;
     if (!Spawn(program, argv, argc, pid, name ? name : program)) return nullptr;
-    return new ProcessHandle{pid, false, 0};
+    return new ProcessHandle{pid, false, 0, nullptr};
 }
 
 // The child is collected by a thread of its own that blocks until it ends, so it
@@ -118,15 +249,7 @@ bool xeport::ProcessStartDetached(LPCWSTR program, const LPCWSTR* argv, int argc
     pid_t pid = 0;
     if (!Spawn(program, argv, argc, pid)) return false;
     if (processId) *processId = (DWORD)pid;
-    try {
-        std::thread([pid] {
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (...) {
-        // Without a thread the child is still running; it is left to the system.
-    }
+    CollectLater(pid);
     return true;
 }
 
@@ -151,6 +274,7 @@ void xeport::ProcessKill(ProcessHandle* p) {
 
 void xeport::ProcessClose(ProcessHandle* p) {
     if (!p) return;
+    p->watch.reset();
     ProcessKill(p);
     delete p;
 }

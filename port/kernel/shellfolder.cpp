@@ -47,6 +47,9 @@ std::string FolderOf(int csidl) {
     case CSIDL_APPDATA:
         return XdgBase("XDG_CONFIG_HOME", ".config");
     case CSIDL_LOCAL_APPDATA:
+    // Programs a user installs for themself live below the data folder, as the
+    // runtime itself does (its ExecPath base).
+    case CSIDL_PROGRAM_FILES:
         return XdgBase("XDG_DATA_HOME", ".local/share");
     case CSIDL_PROFILE:
         return HomeChild("");

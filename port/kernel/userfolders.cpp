@@ -36,6 +36,8 @@ std::string UserCacheFolder() {
     return std::string(home && *home ? home : "/tmp") + "/.cache/kestrova/";
 }
 
+std::string UserSettingsFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+
 bool IsOwnFolder(const std::string& folder) {
     std::string resolved;
     if (folder.empty() || !PathResolve(folder.c_str(), resolved)) return false;
@@ -44,7 +46,7 @@ bool IsOwnFolder(const std::string& folder) {
     const std::string owns[] = {
         slash == std::string::npos ? std::string() : program.substr(0, slash + 1),
         UserCacheFolder(),
-        XdgFolder("XDG_CONFIG_HOME", ".config"),
+        UserSettingsFolder(),
         XdgFolder("XDG_DATA_HOME", ".local/share"),
     };
     for (const std::string& own : owns)

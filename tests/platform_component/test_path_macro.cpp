@@ -79,9 +79,8 @@ TEST(PathMacro, TheBaseFoldersOfThisSystem) {
     const std::u16string system = xeport::Utf8ToUtf16(xeport::SystemFolder());
     EXPECT_EQ(std::u16string((const WCHAR*)b.strWindows), system + u"/");
     EXPECT_EQ(std::u16string((const WCHAR*)b.strSystem), system + u"/");
-    // No Program Files here: the folder above the program's.
-    EXPECT_EQ(std::u16string((const WCHAR*)b.strProgramFiles),
-              system.substr(0, system.rfind(u'/') + 1));
+    // Programs of the user are installed below the data folder.
+    EXPECT_EQ(std::u16string((const WCHAR*)b.strProgramFiles), data + u"/");
     EXPECT_TRUE(b.strComponent.IsEmpty());
 
     // Without a home for the shell's data folder, the temporary folder stands in,

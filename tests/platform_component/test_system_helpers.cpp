@@ -33,6 +33,7 @@ TEST(SystemHelpers, SpecialFoldersComeFromTheXdgLayout) {
         {CSIDL_PERSONAL, Env16("HOME") + u"/Documents/"},
         {CSIDL_DESKTOP, Env16("HOME") + u"/Desktop/"},
         {CSIDL_PROGRAMS, Env16("XDG_DATA_HOME") + u"/applications/"},
+        {CSIDL_PROGRAM_FILES, Env16("XDG_DATA_HOME") + u"/"},
     };
     for (const Case& c : cases) {
         Xe_WString path;
@@ -40,7 +41,7 @@ TEST(SystemHelpers, SpecialFoldersComeFromTheXdgLayout) {
         EXPECT_TRUE(path == c.folder.c_str()) << c.csidl;
     }
     Xe_WString none = u"left";
-    EXPECT_EQ(0, Xe_GetSpacialFolderPath(CSIDL_PROGRAM_FILES, none));
+    EXPECT_EQ(0, Xe_GetSpacialFolderPath(0x0027 /* CSIDL_MYPICTURES */, none));
     EXPECT_TRUE(none.IsEmpty());
 }
 

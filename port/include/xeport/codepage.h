@@ -10,6 +10,8 @@
 // not 8-bit code pages and are refused, as on Windows.
 #pragma once
 
+#include <string>
+
 #include "xeport/export.h"
 #include "xeport/wintypes.h"
 
@@ -84,5 +86,12 @@ XE_PORT_KERNEL_API void ReloadSystemLocale();
 // application's locale rather than the system's (the clipboard's 8-bit text) read it.
 XE_PORT_KERNEL_API void SetApplicationLocale(LCID lcid);
 XE_PORT_KERNEL_API LCID ApplicationLocale();
+
+// 8-bit text in the process code page (GetACP) as UTF-16 and back, for the 8-bit forms
+// of the calls (n < 0: up to the terminator; null gives the empty text). A character
+// the code page cannot hold becomes its default character; lossy, when given, tells
+// whether one did.
+XE_PORT_KERNEL_API std::u16string AnsiToUtf16(const char* text, int n = -1);
+XE_PORT_KERNEL_API std::string Utf16ToAnsi(const char16_t* text, size_t n, bool* lossy = nullptr);
 
 } // namespace xeport

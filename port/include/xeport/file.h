@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "xeport/export.h"
@@ -131,4 +132,51 @@ XE_PORT_KERNEL_API BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes);
 // The process's working folder becomes the folder (a trailing separator is allowed);
 // FALSE with the error when it is no folder that can be entered.
 XE_PORT_KERNEL_API BOOL SetCurrentDirectoryW(LPCWSTR path);
+
+// A copy of the file with its permissions, made beside the target and renamed into
+// place; failIfExists refuses an existing target (ERROR_FILE_EXISTS).
+XE_PORT_KERNEL_API BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
+
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_COPY_ALLOWED 0x00000002
+#define MOVEFILE_DELAY_UNTIL_REBOOT 0x00000004
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+// A move, replacing the target with MOVEFILE_REPLACE_EXISTING (across file systems
+// with MOVEFILE_COPY_ALLOWED). With MOVEFILE_DELAY_UNTIL_REBOOT nothing moves now: the
+// move (or, with a null target, the deletion) joins the user's pending moves, which
+// the product's programs carry out when they start (xeport::ApplyPendingMoves).
+// MoveFileExA takes 8-bit paths in the process code page.
+XE_PORT_KERNEL_API BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
+XE_PORT_KERNEL_API BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
+
+// A name in the folder made of the prefix's first three characters, four hexadecimal
+// digits and ".tmp". With unique 0 the first free one is made as an empty file and its
+// number returned; else the name of that number is given and nothing made. 0 with
+// the error on failure; out holds MAX_PATH characters.
+XE_PORT_KERNEL_API UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out);
 }
+
+#ifndef ERROR_WRITE_FAULT
+#define ERROR_WRITE_FAULT 29L
+#endif
+#ifndef ERROR_NOT_SAME_DEVICE
+#define ERROR_NOT_SAME_DEVICE 17L
+#endif
+#ifndef ERROR_FILE_EXISTS
+#define ERROR_FILE_EXISTS 80L
+#endif
+#ifndef ERROR_BUFFER_OVERFLOW
+#define ERROR_BUFFER_OVERFLOW 111L
+#endif
+
+namespace xeport {
+
+// The moves recorded for the next start (source and target; an empty target deletes),
+// in the order they were recorded; kept in $XDG_CONFIG_HOME/kestrova/pending-moves.
+XE_PORT_KERNEL_API std::vector<std::pair<std::string, std::string>> PendingMoves();
+// Carries them out, each replacing its target; a move that fails while its source is
+// still there stays for the next start, one whose source is gone is dropped. The count
+// of moves made.
+XE_PORT_KERNEL_API int ApplyPendingMoves();
+
+} // namespace xeport

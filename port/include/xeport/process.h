@@ -11,6 +11,7 @@
 
 namespace xeport {
 
+class ClockEvent;
 struct ProcessHandle;
 
 // Starts program (an absolute path, run as given: no search of PATH) with
@@ -41,6 +42,32 @@ XE_PORT_KERNEL_API void ProcessKill(ProcessHandle* process);
 // Lets go of the handle; a process that has not been collected is killed and
 // collected first, so no child is left behind unwatched.
 XE_PORT_KERNEL_API void ProcessClose(ProcessHandle* process);
+
+// ProcessStart with the folder (null or empty: the caller's) as the child's working
+// folder; a folder that cannot be entered fails the start.
+XE_PORT_KERNEL_API ProcessHandle* ProcessStartIn(LPCWSTR program, const LPCWSTR* argv, int argc,
+                                                 LPCWSTR folder);
+
+// An event the layer sets once the process has ended, for waits on several things at
+// once (MsgWaitForEvent); the process is not collected by it (ProcessWait does that).
+// Valid while the handle is; null for a null handle.
+XE_PORT_KERNEL_API ClockEvent* ProcessEndedEvent(ProcessHandle* process);
+
+// The system's id of the process (0 for a null handle).
+XE_PORT_KERNEL_API DWORD ProcessIdOf(ProcessHandle* process);
+
+// Lets go of the handle without ending the process: a process still running is
+// collected by the layer when it ends, as one started detached is.
+XE_PORT_KERNEL_API void ProcessRelease(ProcessHandle* process);
+
+// True when the process of this id has ended: none exists, or only its exit status
+// is left for its parent to collect.
+XE_PORT_KERNEL_API bool ProcessHasEnded(DWORD processId);
+
+// Asks a process of this user to end (SIGTERM), or ends it (force: SIGKILL). Never
+// this process or the first one; false with the error (ERROR_INVALID_PARAMETER for no
+// such process, ERROR_ACCESS_DENIED for another user's).
+XE_PORT_KERNEL_API bool ProcessSignalEnd(DWORD processId, bool force);
 
 // True only when no process with this id exists any more (not when it exists but
 // belongs to another user).

@@ -192,6 +192,21 @@ XE_PORT_KERNEL_API LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD 
                                           DWORD dwType, const BYTE* lpData, DWORD cbData);
 XE_PORT_KERNEL_API LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName);
 
+// The 8-bit forms, as Windows has them: names and the data of REG_SZ, REG_EXPAND_SZ
+// and REG_MULTI_SZ values convert between the process code page (GetACP) and the
+// stored UTF-16 (a character the code page lacks becomes its default character);
+// sizes count the caller's 8-bit bytes, a terminator only when one was written.
+XE_PORT_KERNEL_API LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions,
+                                         REGSAM samDesired, PHKEY phkResult);
+XE_PORT_KERNEL_API LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved,
+                                           LPSTR lpClass, DWORD dwOptions, REGSAM samDesired,
+                                           LPSECURITY_ATTRIBUTES lpSecurityAttributes,
+                                           PHKEY phkResult, LPDWORD lpdwDisposition);
+XE_PORT_KERNEL_API LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved,
+                                            LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
+XE_PORT_KERNEL_API LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved,
+                                          DWORD dwType, const BYTE* lpData, DWORD cbData);
+
 // RegDeleteKeyW refuses a key that has subkeys (ERROR_ACCESS_DENIED); an empty
 // lpSubKey deletes the key of hKey itself. RegDeleteTreeW deletes the subkey with
 // everything below it; a null lpSubKey empties hKey (values and subkeys) and keeps it.

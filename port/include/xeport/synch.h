@@ -1,5 +1,5 @@
-// Mutexes by name, shared between the processes of one user, and the kernel-handle
-// calls that go with them (waiting, releasing, closing).
+// Mutexes by name, shared between the processes of one user, events of the process,
+// and the kernel-handle calls that go with them (waiting, releasing, closing).
 //
 // A named mutex is a lock file in the user's socket folder (xeport/usersock.h),
 // named from the mutex's name by UserObjectKey (names compare as written, as
@@ -53,16 +53,23 @@ XE_PORT_KERNEL_API HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL in
 XE_PORT_KERNEL_API HANDLE OpenMutexW(DWORD access, BOOL inherit, LPCWSTR name);
 // FALSE with ERROR_NOT_OWNER unless the calling thread owns the mutex.
 XE_PORT_KERNEL_API BOOL ReleaseMutex(HANDLE mutex);
+// Events of the process (a name is refused, ERROR_INVALID_PARAMETER): a manual-reset
+// event lets every waiter through until it is reset, an auto-reset one a single waiter
+// per setting.
+XE_PORT_KERNEL_API HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset,
+                                       BOOL initialState, LPCWSTR name);
+XE_PORT_KERNEL_API BOOL SetEvent(HANDLE event);
+XE_PORT_KERNEL_API BOOL ResetEvent(HANDLE event);
 // Waits at most ms milliseconds of the layer's clock (INFINITE: no limit) for the
-// mutex: WAIT_OBJECT_0, WAIT_ABANDONED, WAIT_TIMEOUT, or WAIT_FAILED with
-// ERROR_INVALID_HANDLE for anything that is not a mutex handle.
+// mutex or the event: WAIT_OBJECT_0, WAIT_ABANDONED, WAIT_TIMEOUT, or WAIT_FAILED
+// with ERROR_INVALID_HANDLE for anything that is no mutex or event handle.
 XE_PORT_KERNEL_API DWORD WaitForSingleObject(HANDLE handle, DWORD ms);
 // Waits ms milliseconds of the layer's clock; on a pinned clock, until the clock has
 // been moved on that far (by another thread), or unpinned, whereupon the rest is
 // slept (xeport::ClockSleeperCount counts the threads waiting). 0 only gives up
 // the time slice.
 XE_PORT_KERNEL_API void Sleep(DWORD ms);
-// Closes a handle this header made. The last handle of a mutex in the process
-// lets go of its ownership and its name.
+// Closes a handle this header or xeport/tlhelp32.h made. The last handle of a mutex
+// in the process lets go of its ownership and its name.
 XE_PORT_KERNEL_API BOOL CloseHandle(HANDLE handle);
 }

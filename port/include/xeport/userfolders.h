@@ -11,6 +11,10 @@ namespace xeport {
 // $HOME/.cache/kestrova/ (with its final "/"); not created.
 XE_PORT_KERNEL_API std::string UserCacheFolder();
 
+// The folder of the user's settings: $XDG_CONFIG_HOME/kestrova/, else
+// $HOME/.config/kestrova/ (with its final "/"); empty when neither is known; not created.
+XE_PORT_KERNEL_API std::string UserSettingsFolder();
+
 // Whether a folder is, or lies in, one of this system's own folders: the running
 // program's folder, the cache folder above, and the settings and data folders
 // ($XDG_CONFIG_HOME/kestrova/ and $XDG_DATA_HOME/kestrova/, else below $HOME). Links are

@@ -1,0 +1,33 @@
+// Shortcuts as Desktop Entry files (the freedesktop.org format), in place of the
+// shell's links: an application entry whose Exec line starts the target with its
+// arguments. Texts are UTF-8.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "xeport/export.h"
+
+namespace xeport {
+
+struct DesktopEntry {
+    std::string name;    // shown; the file's own name when empty
+    std::string comment;
+    std::vector<std::string> exec; // the program and its arguments
+    std::string path;    // the working folder
+    std::string icon;
+};
+
+// The file's text; false when a text holds a character no entry can carry (a control
+// character other than tab, line feed and carriage return, or invalid UTF-8), or the
+// program is missing.
+XE_PORT_KERNEL_API bool DesktopEntryText(const DesktopEntry& entry, std::string& text);
+// The arguments an Exec value stands for, as a desktop reads it (its escapes, then its
+// quoting; "%%" is one "%", other field codes are dropped); false for a malformed value.
+XE_PORT_KERNEL_API bool DesktopExecArguments(const std::string& value,
+                                             std::vector<std::string>& argv);
+// Writes the entry at path, under a new name renamed into place, with the permissions
+// of a launcher (0755); false with the thread's last error set.
+XE_PORT_KERNEL_API bool WriteDesktopEntry(const std::string& path, const DesktopEntry& entry);
+
+} // namespace xeport
