@@ -559,7 +559,9 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT
 }
 
 HRESULT ScriptIsComplex(const WCHAR* chars, int count, DWORD flags) {
-    if (count < 0 || (count > 0 && !chars)) return E_INVALIDARG;
+    // S_OK, S_FALSE and E_INVALIDARG.
+    constexpr HRESULT kComplex = 0, kSimple = 1, kInvalid = (HRESULT)0x80070057u;
+    if (count < 0 || (count > 0 && !chars)) return kInvalid;
     for (int i = 0; i < count; ++i) {
         uint32_t c = chars[i];
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && chars[i + 1] >= 0xDC00 &&
@@ -568,10 +570,10 @@ HRESULT ScriptIsComplex(const WCHAR* chars, int count, DWORD flags) {
             ++i;
         }
         // The rule LayoutText and SimpleWidth go by.
-        if (Complex(c)) return S_OK;
-        if ((flags & SIC_ASCIIDIGIT) && c >= u'0' && c <= u'9') return S_OK;
+        if (Complex(c)) return kComplex;
+        if ((flags & SIC_ASCIIDIGIT) && c >= u'0' && c <= u'9') return kComplex;
     }
-    return S_FALSE;
+    return kSimple;
 }
 
 BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, LPABC abc) {

@@ -7,12 +7,12 @@
 // selectors; with SIC_ASCIIDIGIT also the digits 0 to 9), S_FALSE when every
 // character takes the advance it has alone, so that the width of the text is the sum
 // of the widths of its characters (in a DC without TA_RTLREADING); E_INVALIDARG for
-// a negative count or a null text with characters. A surrogate pair is read as the
-// character it makes.
+// a negative count or a null text with characters (the values of <xeport/com.h>). A
+// surrogate pair is read as the character it makes.
 #pragma once
 
-#include "xeport/com.h"
 #include "xeport/wingdi.h"
+#include "xeport/wintypes.h"
 
 #define SIC_COMPLEX 1
 #define SIC_ASCIIDIGIT 2
