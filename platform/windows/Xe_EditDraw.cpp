@@ -256,7 +256,8 @@ int Xe_EditBase::DisplayedWidth(const Xe_WString& text, int from, int count) con
     if (m_DrawMode.m_Password) {
         const int w = m_pMeter->Width(m_DrawMode.m_PasswordChar, true);
         if (w >= 0) return count * w;
-    } else if (!m_EditMode.m_MultiLine) {
+    } else {
+        // A line of a multi-line text is a range of the whole text like any other.
         const int w = m_pMeter->Range(text, from, from + count);
         if (w >= 0) return w;
     }

@@ -1,5 +1,5 @@
 // The edit window's measuring: one memory DC with the window's font, widths learnt
-// once per font and character, and the single line kept in blocks of widths that
+// once per font and character, and the text kept in blocks of widths that
 // follow the text's edits.
 #include <xeport/com.h>
 #include <xeport/usp10.h>

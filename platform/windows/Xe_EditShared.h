@@ -28,8 +28,8 @@ void XeEditFreshen(XE_EDIT_RTLINFO* r);
 // unless it shows a password).
 SIZE XeEditMeasureOn(HDC dc, const WCHAR* text, int n, bool password);
 // How the window measures: one memory DC for the window's life with the window's
-// font selected, the width of each character learnt once per font, and, for a
-// single line, the widths of the text in blocks that follow its edits, so that a key
+// font selected, the width of each character learnt once per font, and the
+// widths of the text in blocks that follow its edits, so that a key
 // measures the block it touches instead of the whole line. An edit is found by the
 // text's common beginning and end with the text last measured, whatever path of the
 // window changed it.
@@ -63,7 +63,7 @@ public:
     SIZE Extent(const WCHAR* text, int n, bool password);
     // The width of one character, or -1 when it cannot be added to its neighbours.
     int Width(WCHAR c, bool password);
-    // The width of [from, to) of the window's single-line text, kept in blocks; -1
+    // The width of [from, to) of the window's text (within one line), kept in blocks; -1
     // when a character of the range cannot be added up.
     int Range(const Xe_WString& text, int from, int to);
 
@@ -98,7 +98,7 @@ private:
     std::unordered_map<WCHAR, int> m_wide;
     int m_passwordTab = -2;
 
-    // The single line in blocks.
+    // The text in blocks.
     Xe_WString m_text;
     int m_textGeneration = -1;
     std::vector<Block> m_blocks;

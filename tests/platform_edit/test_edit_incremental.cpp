@@ -242,3 +242,11 @@ TEST_F(IncrementalTest, ATextAreaEditedEqualsTheSameTextGivenAtOnce) {
     for (const Step& step : steps)
         Check(ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, text, step, "text area");
 }
+
+TEST_F(IncrementalTest, ATextAreaWithALongLineEditedEqualsTheSameTextGivenAtOnce) {
+    // A line of 3,000 characters between short ones: its widths come in blocks.
+    const std::u16string text = Filler(100, true) + u"\r\n" + Filler(3000, false) + u"\r\n" +
+                                Filler(100, true);
+    for (const Step& step : Steps())
+        Check(ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, text, step, "text area, long line");
+}
