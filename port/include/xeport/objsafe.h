@@ -1,0 +1,21 @@
+// Object safety: what an object tells a container that asks whether it may be
+// scripted by untrusted callers and initialised from untrusted data, interface by
+// interface.
+#pragma once
+
+#include "xeport/com.h"
+
+#define INTERFACESAFE_FOR_UNTRUSTED_CALLER 0x00000001
+#define INTERFACESAFE_FOR_UNTRUSTED_DATA 0x00000002
+#define INTERFACE_USES_DISPEX 0x00000004
+#define INTERFACE_USES_SECURITY_MANAGER 0x00000008
+
+extern "C" XE_PORT_COM_API const IID IID_IObjectSafety;
+
+class IObjectSafety : public IUnknown {
+public:
+    STDMETHOD(GetInterfaceSafetyOptions)
+    (REFIID riid, DWORD* pdwSupportedOptions, DWORD* pdwEnabledOptions) PURE;
+    STDMETHOD(SetInterfaceSafetyOptions)
+    (REFIID riid, DWORD dwOptionSetMask, DWORD dwEnabledOptions) PURE;
+};
