@@ -1,7 +1,11 @@
-// Loading an animated GIF of 100 frames of 320 x 240: the picture painter cuts it into
-// frames, decodes each through the layer's OLE picture loader and makes its canvas,
-// against giflib's DGifSlurp reading the whole file plus compositing every frame onto
-// a 32-bit canvas of the logical screen (the peer). The goal is within 2x of the peer.
+// An animated GIF of 100 frames on a 320 x 240 screen. Loading: the picture painter
+// cuts it into frames, decodes each into the indexes of its own rectangle and makes
+// its canvas; and loading plus showing every frame once, composed onto the canvas as
+// the animation does. The peer is giflib's DGifSlurp reading the whole file plus
+// compositing every frame onto a 32-bit canvas of the logical screen: once per frame
+// (as a player shows them), and keeping a composed copy of every frame (as the
+// painter once held its frames). The goal is within 1.5x of the peer.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -50,18 +54,21 @@ HWND Host() {
     return host;
 }
 
+// Argument 0: loading alone; 1: loading and then every frame shown once.
 void BM_PictureLoad(benchmark::State& state) {
     const std::vector<BYTE>& file = File();
+    const bool show = state.range(0) != 0;
     for (auto _ : state) {
         CPictureEx picture;
         picture.SetHostWindow(Host(), 1);
         if (!picture.Load(file.data(), file.size()) || picture.GetFrames().size() != kFrames)
             state.SkipWithError("not loaded");
+        for (int i = 0; show && i < kFrames; ++i) picture.Advance();
         benchmark::DoNotOptimize(picture.GetCanvas());
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
-BENCHMARK(BM_PictureLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureLoad)->ArgName("show")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 struct Reader {
     const BYTE* data;
@@ -76,12 +83,16 @@ int Read(GifFileType* gif, GifByteType* out, int n) {
     return (int)take;
 }
 
+// DGifSlurp, then each frame composed onto one canvas in turn, its transparent index
+// and disposal applied. Argument 0: once per frame, as a player shows them; 1: a
+// composed copy of every frame kept as well, as the painter once held its frames.
 void BM_GiflibSlurpAndComposite(benchmark::State& state) {
     const std::vector<BYTE>& file = File();
+    const bool keep = state.range(0) != 0;
     for (auto _ : state) {
         // Fresh memory each time, as every load of a picture has.
-        std::vector<uint32_t> canvas((size_t)kWidth * kHeight);
-        std::vector<std::vector<uint32_t>> frames(kFrames);
+        std::vector<uint32_t> canvas((size_t)kWidth * kHeight, 0);
+        std::vector<std::vector<uint32_t>> frames(keep ? kFrames : 0);
         Reader reader{file.data(), file.size(), 0};
         int error = 0;
         GifFileType* gif = DGifOpen(&reader, Read, &error);
@@ -90,27 +101,34 @@ void BM_GiflibSlurpAndComposite(benchmark::State& state) {
             if (gif) DGifCloseFile(gif, &error);
             break;
         }
-        std::fill(canvas.begin(), canvas.end(), 0);
         for (int i = 0; i < gif->ImageCount; ++i) {
             const SavedImage& image = gif->SavedImages[i];
+            GraphicsControlBlock gcb{};
+            DGifSavedExtensionToGCB(gif, i, &gcb);
             const GifImageDesc& d = image.ImageDesc;
             const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-            for (int y = 0; y < d.Height; ++y)
-                for (int x = 0; x < d.Width; ++x) {
-                    const int px = d.Left + x, py = d.Top + y;
-                    if (px >= kWidth || py >= kHeight) continue;
-                    const GifColorType& c = map->Colors[image.RasterBits[(size_t)y * d.Width + x]];
-                    canvas[(size_t)py * kWidth + px] =
+            for (int y = 0; y < d.Height && d.Top + y < kHeight; ++y) {
+                const GifByteType* row = image.RasterBits + (size_t)y * d.Width;
+                uint32_t* to = canvas.data() + (size_t)(d.Top + y) * kWidth;
+                for (int x = 0; x < d.Width && d.Left + x < kWidth; ++x) {
+                    if (row[x] == gcb.TransparentColor || row[x] >= map->ColorCount) continue;
+                    const GifColorType& c = map->Colors[row[x]];
+                    to[d.Left + x] =
                         (uint32_t)c.Blue | ((uint32_t)c.Green << 8) | ((uint32_t)c.Red << 16);
                 }
-            // Every frame kept composited, as the painter keeps every frame decoded.
-            frames[(size_t)i] = canvas;
+            }
+            if (keep) frames[(size_t)i] = canvas;
+            benchmark::DoNotOptimize(canvas.data());
+            if (gcb.DisposalMode == DISPOSE_BACKGROUND)
+                for (int y = d.Top; y < d.Top + d.Height && y < kHeight; ++y)
+                    std::fill_n(canvas.data() + (size_t)y * kWidth + d.Left,
+                                std::min(d.Width, kWidth - d.Left), 0u);
         }
         DGifCloseFile(gif, &error);
         benchmark::DoNotOptimize(frames.data());
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
-BENCHMARK(BM_GiflibSlurpAndComposite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GiflibSlurpAndComposite)->ArgName("keep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

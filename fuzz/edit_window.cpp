@@ -19,6 +19,7 @@
 
 #include "XeBaseLib/Xe_CodePage.h"
 #include "fuzz_input.h"
+#include "fuzz_window.h"
 #include "XePlatformLib/Xe_EditBase.h"
 
 namespace {
@@ -38,11 +39,7 @@ HWND Parent() {
 }
 
 void Pump() {
-    MSG m;
-    for (int i = 0; i < 4096 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
+    FuzzPump();
 }
 
 void Check(const Xe_EditBase& e) {

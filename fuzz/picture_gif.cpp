@@ -50,10 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(!pic.IsInitialised() && pic.GetFrames().empty());
         return 0;
     }
-    for (const CPictureEx::Frame& f : pic.GetFrames()) Check(f.picture != nullptr);
+    for (const CPictureEx::Frame& f : pic.GetFrames())
+        Check(f.colours != nullptr && f.indexes.size() == (size_t)f.width * (size_t)f.height);
     if (!hosted || !pic.IsInitialised()) return 0;
     HDC dc = GetDC(Host());
     for (int fill = 0; fill < 3; ++fill) pic.Draw(dc, fill, 0, 0, 32, 32);
+    // Every frame composed once, whatever its delays.
+    for (size_t i = 0; i <= pic.GetFrames().size() && i < 64; ++i) pic.Advance();
     for (int step = 0; step < 4 && pic.IsPlaying(); ++step) {
         xeport::ClockAdvance(1000);
         Pump();

@@ -7,27 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_units.h"
+
 #include "XePlatformLib/Xe_RegExp.h"
 
 namespace {
-
-// Bytes are code units; a byte from 0xF0 takes the next two as a whole unit, one
-// from 0xC0 the next one as a low part, so every UTF-16 unit (Hangul, surrogates)
-// is reached.
-std::u16string Units(const uint8_t* p, size_t n) {
-    std::u16string text;
-    for (size_t i = 0; i < n; ++i) {
-        char16_t c = p[i];
-        if (c >= 0xF0 && i + 2 < n) {
-            c = (char16_t)((p[i + 1] << 8) | p[i + 2]);
-            i += 2;
-        } else if (c >= 0xC0 && i + 1 < n) {
-            c = (char16_t)(((c & 0x3F) << 8) | p[++i]);
-        }
-        text.push_back(c);
-    }
-    return text;
-}
 
 void Check(bool ok) {
     if (!ok) __builtin_trap();

@@ -25,26 +25,11 @@
 #include <xeport/userpaint.h>
 
 #include "fuzz_input.h"
+#include "fuzz_window.h"
 
 namespace {
 
 struct Reader : FuzzReader {
-    uint32_t dword() { return word() | ((uint32_t)word() << 16); }
-    // Mostly small numbers, sometimes the edges.
-    int32_t number() {
-        switch (byte() % 8) {
-        case 0:
-            return -1;
-        case 1:
-            return -2;
-        case 2:
-            return 0x7FFFFFFF;
-        case 3:
-            return (int32_t)dword();
-        default:
-            return small();
-        }
-    }
     std::u16string text(size_t max) {
         const size_t len = std::min<size_t>(byte() % (max + 1), (n - at) / 2);
         std::u16string s(len, u'\0');
@@ -59,25 +44,12 @@ struct Reader : FuzzReader {
 };
 
 HWND Parent() {
-    static HWND h = [] {
-        xeport::SetFixedTestFont(true);
-        xeport::ClockPin(100000, 1797426309250);
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = u"XeFuzzControlParent";
-        RegisterClassW(&wc);
-        return CreateWindowExW(0, u"XeFuzzControlParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400,
-                               300, nullptr, nullptr, nullptr, nullptr);
-    }();
+    static HWND h = FuzzTopWindow(u"XeFuzzControlParent", DefWindowProcW, 400, 300);
     return h;
 }
 
 void Pump() {
-    MSG m;
-    for (int i = 0; i < 4096 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
+    FuzzPump();
 }
 
 void Fail() {

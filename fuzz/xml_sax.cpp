@@ -110,13 +110,35 @@ public:
     int OnComment(const WCHAR* t, int n) override { return Put('M', t, n), 1; }
 };
 
-// 8-bit text tokenised as bytes gives what its conversion gives as units.
+// Text that starts with a UTF-16 byte-order mark or a zero byte in its first unit, as
+// UTF-16 units; false for any other text.
+bool Utf16(const char* text, int length, std::vector<WCHAR>& units) {
+    if (length < 2) return false;
+    const auto a = (unsigned char)text[0], b = (unsigned char)text[1];
+    const bool little = (a == 0xFF && b == 0xFE) || (a != 0 && b == 0);
+    const bool big = (a == 0xFE && b == 0xFF) || (a == 0 && b != 0);
+    if (!little && !big) return false;
+    for (int i = 0; i + 1 < length; i += 2) {
+        const auto x = (unsigned char)text[i], y = (unsigned char)text[i + 1];
+        units.push_back((WCHAR)(little ? x | (y << 8) : y | (x << 8)));
+    }
+    return true;
+}
+
+// 8-bit text tokenised as bytes gives what its conversion gives as units; UTF-16
+// text gives what its units give.
 void SameAsConverted(const char* text, int length, unsigned int codePage, int mode) {
     Log bytes, units;
     bytes.mode = units.mode = mode;
     Xe_SAXIterator a(&bytes), b(&units);
     bool asBytes = false;
     const int n = a.ParseBytes(text, length, codePage, asBytes);
+    std::vector<WCHAR> wide16;
+    if (Utf16(text, length, wide16)) {
+        const int m = b.Parse(wide16.data(), (int)wide16.size());
+        Check(!asBytes && n == m && bytes.log == units.log);
+        return;
+    }
     const Xe_WString wide(text, length, codePage);
     const int m = b.Parse((const WCHAR*)wide, wide.GetLength());
     Check(bytes.log == units.log);

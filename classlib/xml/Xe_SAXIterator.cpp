@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 #include <type_traits>
 
 #include "XeBaseLib/Xe_CodePage.h"
@@ -577,10 +578,41 @@ int Xe_SAXIterator::Parse(const WCHAR* text, int count) {
     return Tokenize(text, count);
 }
 
+namespace {
+
+// UTF-16 text handed to the 8-bit entry: a byte-order mark, or a first character
+// with a zero byte, which no 8-bit encoding of XML starts with. 1 little-endian,
+// 2 big-endian, 0 not UTF-16.
+int Utf16Order(const char* text, int length) {
+    if (length < 2) return 0;
+    const auto a = (unsigned char)text[0], b = (unsigned char)text[1];
+    if ((a == 0xFF && b == 0xFE) || (a != 0 && b == 0)) return 1;
+    if ((a == 0xFE && b == 0xFF) || (a == 0 && b != 0)) return 2;
+    return 0;
+}
+
+// The whole units of UTF-16 bytes; a byte-order mark stays as its unit, as a UTF-8
+// one does.
+std::u16string Utf16Units(const char* text, int length, int order) {
+    std::u16string out((size_t)(length / 2), u'\0');
+    for (size_t i = 0; i < out.size(); ++i) {
+        const auto lo = (unsigned char)text[2 * i + (order == 1 ? 0 : 1)];
+        const auto hi = (unsigned char)text[2 * i + (order == 1 ? 1 : 0)];
+        out[i] = (char16_t)(lo | (hi << 8));
+    }
+    return out;
+}
+
+} // namespace
+
 int Xe_SAXIterator::ParseBytes(const char* text, int length, unsigned int codePage, bool& bytes) {
     bytes = false;
     if (!m_pHandler) return -1;
     if (!text || length <= 0) return 0;
+    if (const int order = Utf16Order(text, length)) {
+        const std::u16string wide = Utf16Units(text, length, order);
+        return Tokenize(wide.data(), (int)wide.size());
+    }
     const unsigned int cp = ConversionCodePage(codePage);
     if (!TokenisedAsBytes(cp)) {
         const Xe_WString wide(text, length, codePage);
@@ -595,6 +627,16 @@ int Xe_SAXIterator::Parse(const char* text, int length, unsigned int codePage) {
     if (!m_pHandler) return -1;
     if (!text || length <= 0) return 0;
     Xe_AString charset;
+    if (const int order = Utf16Order(text, length)) {
+        // The declaration of UTF-16 text is read from its units.
+        const std::u16string wide = Utf16Units(text, length, order);
+        std::string narrow(wide.size(), '?');
+        for (size_t i = 0; i < wide.size(); ++i)
+            if (wide[i] && wide[i] < 0x80) narrow[i] = (char)wide[i];
+        if (GetCharSet_A(narrow.data(), (int)narrow.size(), charset))
+            m_pHandler->OnGetCodePage(xe_findcodepageA(charset));
+        return Tokenize(wide.data(), (int)wide.size());
+    }
     if (GetCharSet_A(text, length, charset)) {
         codePage = xe_findcodepageA(charset);
         m_pHandler->OnGetCodePage(codePage);

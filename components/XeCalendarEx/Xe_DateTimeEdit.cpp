@@ -119,7 +119,26 @@ void Xe_DateTimeEdit::FormatParts(const struct tm& parts) {
     const Xe_CalendarEx* c = Component();
     const unsigned int previous = XeSetLCID(c ? c->GetLcid() : XeGetLCID());
     m_strDisplay = Xe_DateTime::FormatString(&shown, m_strPattern, &m_fields);
+    // A field of one letter shows a one-digit value behind a blank: seen by formatting
+    // a date and time whose every part has one digit.
+    struct tm ones = {};
+    ones.tm_year = 2001 - 1900;
+    ones.tm_mday = ones.tm_hour = ones.tm_min = ones.tm_sec = 1;
+    ones.tm_wday = 1;
+    XE_DATETIME_FORMATINFO at;
+    const Xe_WString probe = Xe_DateTime::FormatString(&ones, m_strPattern, &at);
     XeSetLCID(previous);
+    m_nOneLetter = 0;
+    const struct {
+        int id, pos;
+    } digitFields[] = {{XE_DTFIELD_YEAR, at.nYearLen == 2 ? at.nYearPos : -1},
+                       {XE_DTFIELD_MONTH, at.nMonthKind == 0 ? at.nMonthPos : -1},
+                       {XE_DTFIELD_DAY, at.nDayPos},
+                       {XE_DTFIELD_HOUR, at.nHourPos},
+                       {XE_DTFIELD_MINUTE, at.nMinutePos},
+                       {XE_DTFIELD_SECOND, at.nSecondPos}};
+    for (const auto& f : digitFields)
+        if (f.pos >= 0 && probe.GetAt(f.pos) == u' ') m_nOneLetter |= 1u << f.id;
     const int length = m_strDisplay.GetLength();
     auto blank = [&](int pos, int len) {
         for (int i = pos; pos >= 0 && i < pos + len && i < length; ++i) m_strDisplay.SetAt(i, u'_');
@@ -441,8 +460,31 @@ int Xe_DateTimeEdit::ShownMonthDays() const {
         ParseText(read);
         year = read.tm_year + 1900;
     }
-    // An unset year is no leap year.
-    return XeDateTimeMonthDays(month - 1, year < 0 ? 1 - 1900 : year - 1900);
+    // While no year is shown February may have its 29th; the year checks it when it
+    // arrives.
+    return XeDateTimeMonthDays(month - 1, year < 0 ? 2000 - 1900 : year - 1900);
+}
+
+bool Xe_DateTimeEdit::OneLetterField(int pos) const {
+    const int field = FieldAt(pos);
+    if (field < XE_DTFIELD_YEAR || field > XE_DTFIELD_SECOND) return false;
+    if (field == XE_DTFIELD_MONTH && MonthIsName()) return false;
+    return (m_nOneLetter >> field) & 1;
+}
+
+void Xe_DateTimeEdit::CheckShownDay() {
+    const XE_DATETIME_FORMATINFO& f = m_fields;
+    if (f.nDayPos < 0 || f.nYearPos < 0) return;
+    const int year = FieldNumber(f.nYearPos, f.nYearLen);
+    const int day = FieldNumber(f.nDayPos, 2);
+    const int month = MonthIsName() ? m_parts.tm_mon + 1
+                      : f.nMonthPos >= 0 ? FieldNumber(f.nMonthPos, 2)
+                                         : -1;
+    if (year < 0 || day < 1 || month < 1 || month > 12) return;
+    const int days = XeDateTimeMonthDays(month - 1, (f.nYearLen == 2 ? 2000 + year : year) - 1900);
+    if (day <= days) return;
+    Replace(f.nDayPos, (WCHAR)(u'0' + days / 10));
+    Replace(f.nDayPos + 1, (WCHAR)(u'0' + days % 10));
 }
 
 void Xe_DateTimeEdit::ProcessChar(WCHAR ch) {
@@ -492,13 +534,37 @@ void Xe_DateTimeEdit::ProcessChar(WCHAR ch) {
             SelectAt(start);
         return;
     }
+    // The blank a field of one letter shows before a one-digit value: the first
+    // position taken as padding, the digit to follow at the second.
+    const auto firstOf = [&](int p) {
+        const int id = FieldAt(p);
+        return id == XE_DTFIELD_YEAR    ? f.nYearPos
+               : id == XE_DTFIELD_MONTH ? f.nMonthPos
+               : id == XE_DTFIELD_DAY   ? f.nDayPos
+               : id == XE_DTFIELD_HOUR  ? f.nHourPos
+               : id == XE_DTFIELD_MINUTE ? f.nMinutePos
+                                         : f.nSecondPos;
+    };
+    if (ch == u' ' && OneLetterField(start) && firstOf(start) == start) {
+        if (start != end) ClearRange(start, end);
+        Replace(start, u' ');
+        ShowDisplay();
+        SelectAt(start + 1);
+        return;
+    }
     if (ch < u'0' || ch > u'9') return;
     if (start != end) ClearRange(start, end);
     const int pos = start;
     const int d = ch - u'0';
-    const auto at = [&](int i) { return m_strDisplay.GetAt(i); };
+    // A padding blank before a second digit counts as a leading zero.
+    const auto at = [&](int i) {
+        const WCHAR c = m_strDisplay.GetAt(i);
+        return c == u' ' && OneLetterField(i) ? u'0' : c;
+    };
+    bool year = false;
     switch (FieldAt(pos)) {
     case XE_DTFIELD_YEAR:
+        year = true;
         break;
     case XE_DTFIELD_MONTH:
         if (MonthIsName()) {
@@ -564,6 +630,8 @@ void Xe_DateTimeEdit::ProcessChar(WCHAR ch) {
         return;
     }
     Replace(pos, ch);
+    // The year that arrives checks a day typed while none was shown (29 February).
+    if (year) CheckShownDay();
     ShowDisplay();
     SelectAt(NextFieldPos(pos, 1));
 }

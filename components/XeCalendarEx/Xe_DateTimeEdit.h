@@ -86,7 +86,9 @@ public:
     Xe_VariantList GetSelList();
 
     // ---- input (the handlers use them; the tests and the fuzz target too)
-    // One typed character: digits, Backspace and a space in the AM/PM text.
+    // One typed character: digits, Backspace and a space in the AM/PM text; a blank
+    // at the first position of a field of one letter stands for the blank that pads
+    // a one-digit value there.
     void ProcessChar(WCHAR ch);
     // Up (up) or down on the field at the selection start; carry: a wrap steps the
     // next larger field.
@@ -147,6 +149,11 @@ private:
     bool MonthIsName() const { return m_fields.nMonthPos >= 0 && m_fields.nMonthKind != 0; }
     // The most days the day field takes for what the text shows now.
     int ShownMonthDays() const;
+    // Whether the pattern writes the digit field at pos from one letter, a blank
+    // padding one-digit values.
+    bool OneLetterField(int pos) const;
+    // A day the month and year now shown do not have becomes the month's last day.
+    void CheckShownDay();
     // The ordered selection.
     void OrderedSel(int& start, int& end);
     void Replace(int pos, WCHAR ch);
@@ -171,6 +178,8 @@ private:
     struct tm m_parts;
     int m_nPendingMonth = -1;
     XE_DATETIME_FORMATINFO m_fields;
+    // Bits 1 << id of the digit fields of one letter (XE_DTFIELD_YEAR to _SECOND).
+    unsigned m_nOneLetter = 0;
     HCURSOR m_hCursor = nullptr;
 };
 

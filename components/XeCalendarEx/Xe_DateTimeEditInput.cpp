@@ -343,7 +343,25 @@ LRESULT Xe_DateTimeEdit::OnClear(WPARAM, LPARAM) {
 LRESULT Xe_DateTimeEdit::OnPaste(WPARAM, LPARAM) {
     Xe_WString text;
     if (!m_hWnd || !xeedit::ClipboardText(m_hWnd, text)) return 0;
-    for (int i = 0; i < text.GetLength(); ++i) ProcessChar(text[i]);
+    // A blank where a field of one letter begins is its padding (" 4/30/1919", or
+    // " 4301919" as a copy gives it), unless the pattern writes a blank of its own
+    // just before that field and no single digit follows: then it is that blank
+    // ("2013년 10월"). Other blanks, like every character but digits and
+    // Backspace, do nothing here.
+    const auto digit = [&](int i) {
+        return i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9';
+    };
+    for (int i = 0; i < text.GetLength(); ++i) {
+        if (text[i] == u' ') {
+            int start = 0, end = 0;
+            OrderedSel(start, end);
+            if (!OneLetterField(start)) continue;
+            const bool ownBlank = start > 0 && m_strDisplay.GetAt(start - 1) == u' ' &&
+                                  FieldAt(start - 1) == XE_DTFIELD_NONE;
+            if (ownBlank && !(digit(i + 1) && !digit(i + 2))) continue;
+        }
+        ProcessChar(text[i]);
+    }
     return 0;
 }
 

@@ -1,6 +1,8 @@
 #include "components/XeImage/CPictureEx.h"
 
 #include <xeport/globalmem.h>
+#include <xeport/imagecodec.h>
+#include <xeport/lasterror.h>
 #include <xeport/muldiv.h>
 #include <xeport/objidl.h>
 #include <xeport/sysparams.h>
@@ -18,17 +20,10 @@
 
 namespace {
 
-// Every frame decodes at the logical screen's size; a GIF whose frames together
-// would take more pixels than this keeps the frames before it, so hostile data with
-// a huge screen and many tiny frames costs bounded memory and time.
-const uint64_t kFramePixelBudget = 1u << 26;
 // The canvas refuses screens larger than a single decoded picture may be.
 const uint64_t kCanvasPixels = 1u << 24;
 
 int Word(const BYTE* p) { return p[0] | (p[1] << 8); }
-
-// Pixels to HIMETRIC as the layer's pictures measure them (96 pixels to the inch).
-LONG Himetric(int pixels) { return (LONG)(((int64_t)pixels * 2540 + 48) / 96); }
 
 // Timers of animations by id, so that the timer procedure finds its painter. Ids are
 // unique over the process, hence also on every host window.
@@ -295,18 +290,44 @@ int CPictureEx::LoadFromMemory(HGLOBAL memory, DWORD size) {
         return ok;
     }
 
+    // Each frame is cut out as a GIF of its own and decoded into its indexes; the
+    // frames that use the global table share one list of its colours.
     Parser cutter(data, size);
     cutter.Start();
-    const uint64_t perFrame = (uint64_t)std::max(m_width, 1) * (uint64_t)std::max(m_height, 1);
+    std::shared_ptr<const std::vector<uint32_t>> global;
     uint64_t spent = 0;
+    bool refused = false;
     Cut cut;
-    while (spent + perFrame <= kFramePixelBudget && cutter.ExtractFrame(cut)) {
-        spent += perFrame;
-        HGLOBAL block = GlobalAlloc(GMEM_FIXED, cut.gif.size());
-        if (!block) continue;
-        std::memcpy(block, cut.gif.data(), cut.gif.size());
-        cut.frame.picture = DecodeStream(block, TRUE, (DWORD)cut.gif.size());
-        if (cut.frame.picture) m_frames.push_back(cut.frame);
+    while (cutter.ExtractFrame(cut)) {
+        // What the frame declares is what it will hold: refused before it is decoded.
+        spent += (uint64_t)cut.frame.width * (uint64_t)cut.frame.height;
+        if (spent > kFrameBytes) {
+            refused = true;
+            break;
+        }
+        xeport::GifImage image;
+        if (!xeport::DecodeGifImage(cut.gif.data(), cut.gif.size(), image)) continue;
+        Frame frame = cut.frame;
+        frame.left = image.left;
+        frame.top = image.top;
+        frame.width = image.width;
+        frame.height = image.height;
+        frame.transparent = image.transparent;
+        frame.indexes = std::move(image.indexes);
+        if (image.localTable) {
+            frame.colours = std::make_shared<const std::vector<uint32_t>>(std::move(image.colours));
+        } else {
+            if (!global || *global != image.colours)
+                global = std::make_shared<const std::vector<uint32_t>>(std::move(image.colours));
+            frame.colours = global;
+        }
+        m_frames.push_back(std::move(frame));
+    }
+    if (refused) {
+        GlobalUnlock(memory);
+        ReleasePicture();
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
     }
     GlobalUnlock(memory);
     if (m_frames.empty()) {
@@ -329,10 +350,11 @@ int CPictureEx::MakeCanvas(int width, int height) {
     HDC dc = GetDC(m_host);
     if (!dc) return 0;
     FreeCanvas();
+    // A 32-bit section, so that frames are composed straight into its pixels.
     m_canvas = CreateCompatibleDC(dc);
-    if (m_canvas) m_canvasBitmap = CreateCompatibleBitmap(dc, width, height);
+    if (m_canvas) m_canvasBitmap = xeport::MakePictureSection(width, height, &m_canvasBits);
     ReleaseDC(m_host, dc);
-    if (!m_canvas || !m_canvasBitmap) {
+    if (!m_canvas || !m_canvasBitmap || !m_canvasBits) {
         FreeCanvas();
         return 0;
     }
@@ -348,6 +370,7 @@ void CPictureEx::FreeCanvas() {
     if (m_canvasBitmap) DeleteObject(m_canvasBitmap);
     m_canvas = nullptr;
     m_canvasBitmap = nullptr;
+    m_canvasBits = nullptr;
     m_canvasOld = nullptr;
 }
 
@@ -364,8 +387,6 @@ void CPictureEx::ReleasePicture() {
     StopAnimation();
     if (m_still) m_still->Release();
     m_still = nullptr;
-    for (Frame& f : m_frames)
-        if (f.picture) f.picture->Release();
     m_frames.clear();
     FreeCanvas();
     FreeSaved();
@@ -393,11 +414,22 @@ void CPictureEx::SetBkColor(COLORREF color) {
 void CPictureEx::RenderFrame(size_t i, HDC, bool* ok) {
     const Frame& f = m_frames[i];
     *ok = false;
-    if (!f.picture || !m_canvas) return;
-    // The frame's picture covers the whole logical screen: its own rectangle is taken.
-    *ok = SUCCEEDED(f.picture->Render(m_canvas, f.left, f.top, f.width, f.height,
-                                      Himetric(f.left), Himetric(m_height - f.top),
-                                      Himetric(f.width), -Himetric(f.height), nullptr));
+    if (!m_canvasBits || !f.colours || f.indexes.size() < (size_t)f.width * (size_t)f.height) return;
+    // The frame's pixels over the canvas, cut at the screen; its transparent index and
+    // indexes its table lacks leave what lies beneath.
+    GdiFlush();
+    const std::vector<uint32_t>& colours = *f.colours;
+    const int x0 = std::max(f.left, 0), x1 = std::min(f.left + f.width, m_width);
+    const int y0 = std::max(f.top, 0), y1 = std::min(f.top + f.height, m_height);
+    for (int y = y0; y < y1; ++y) {
+        const BYTE* from = f.indexes.data() + (size_t)(y - f.top) * (size_t)f.width;
+        uint32_t* to = m_canvasBits + (size_t)y * (size_t)m_width;
+        for (int x = x0; x < x1; ++x) {
+            const BYTE index = from[x - f.left];
+            if ((int)index != f.transparent && (size_t)index < colours.size()) to[x] = colours[index];
+        }
+    }
+    *ok = true;
 }
 
 void CPictureEx::TakeSaved(size_t i) {
@@ -547,20 +579,27 @@ void CPictureEx::StartAnimation() {
     Arm(FrameMilliseconds(m_frames[(size_t)m_current].delay));
 }
 
-void CPictureEx::Step() {
+bool CPictureEx::Advance() {
+    if (m_frames.empty()) return false;
     Dispose((size_t)m_current);
     if (++m_current >= (int)m_frames.size()) {
         m_current = 0;
         if (m_passes == 1) {
             StopAnimation();
-            return;
+            return false;
         }
         if (m_passes > 1) --m_passes;
     }
     TakeSaved((size_t)m_current);
     bool ok;
     RenderFrame((size_t)m_current, m_canvas, &ok);
-    if (ok) ShowOnHost();
+    return ok;
+}
+
+void CPictureEx::Step() {
+    const bool shown = Advance();
+    if (!m_playing) return; // the last pass ended
+    if (shown) ShowOnHost();
     Arm(FrameMilliseconds(m_frames[(size_t)m_current].delay));
 }
 

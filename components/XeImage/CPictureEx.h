@@ -1,13 +1,17 @@
 // The decoded picture of an image: a still OLE picture, or the frames of an animated
 // GIF played on an off-screen canvas that is copied into the host window. GIF data is
-// cut into its frames by our own block parser; each frame goes to the OLE loader as a
-// one-frame GIF of its own. The animation runs as steps of a timer of the host window,
-// on the thread that owns it, one frame per step.
+// cut into its frames by our own block parser; each frame is decoded as a one-frame
+// GIF of its own and held as what it is (its rectangle, its palette indexes, its
+// colour table and transparent index), and composed onto the canvas when it is shown,
+// so an animation costs the memory of its frames rather than frames times screen. The
+// animation runs as steps of a timer of the host window, on the thread that owns it,
+// one frame per step.
 #pragma once
 
 #include <xeport/olectl.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class Xe_Buffer;
@@ -19,11 +23,19 @@ public:
     enum { FILL_NONE = 0, FILL_STRETCH = 1, FILL_TILE = 2 };
 
     struct Frame {
-        IPicture* picture = nullptr;
         int width = 0, height = 0, left = 0, top = 0;
         int delay = -1;   // hundredths of a second; -1 without a graphic control extension
         int disposal = 0; // 0..7
+        int transparent = -1;
+        // 0x00RRGGBB; the global table is one list shared by the frames without their own.
+        std::shared_ptr<const std::vector<uint32_t>> colours;
+        std::vector<BYTE> indexes; // width x height, rows top-down
     };
+
+    // The most bytes of palette indexes the frames of one picture may hold together;
+    // data whose frames need more is refused whole (Load answers 0, the thread's last
+    // error ERROR_NOT_ENOUGH_MEMORY) rather than played in part.
+    static constexpr uint64_t kFrameBytes = (uint64_t)1 << 27;
 
     // A frame cut out of GIF data: a GIF of its own (header, logical screen and
     // global colour table, the frame's blocks, the trailer).
@@ -111,6 +123,12 @@ public:
 
     static bool IsGifData(const BYTE* data, size_t size);
 
+    // One step of the animation without showing it or waiting: the current frame is
+    // disposed of and the next one (the first after the last) composed onto the
+    // canvas. True when it was composed; false without a canvas or when the last pass
+    // ended the animation.
+    bool Advance();
+
 private:
     int MakeCanvas(int width, int height);
     void FreeCanvas();
@@ -142,6 +160,7 @@ private:
     int m_initialised = 0;
     HDC m_canvas = nullptr;
     HBITMAP m_canvasBitmap = nullptr;
+    uint32_t* m_canvasBits = nullptr; // top-down, m_width x m_height
     HGDIOBJ m_canvasOld = nullptr;
     HDC m_saved = nullptr;
     HBITMAP m_savedBitmap = nullptr;

@@ -15,28 +15,11 @@
 
 namespace {
 
-const char kSource[] = "XeGrid\\Xe_Grid";
-
 enum : int {
     XE_GRID_ERR_CREATE = (int)0x83b03022,
     XE_GRID_ERR_DESTROY = (int)0x83b01022,
     XE_GRID_ERR_SAVE = (int)0x83b03053,
-    XE_GRID_ERR_XML = (int)0x83b03001,
-    XE_GRID_ERR_CONTENTS = (int)0x83b01032,
 };
-
-bool IsElementNode(const Xe_DOMElement* node) {
-    if (!node) return false;
-    switch (node->GetKind()) {
-    case XE_DOM_ELEMENT:
-    case XE_DOM_EMPTY:
-    case XE_DOM_TEXTELEM:
-    case XE_DOM_CDATAELEM:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The one tool of the grid window in its tool tip control: the window itself, id 0.
 TOOLINFOW GridTool(HWND window, UINT flags, const WCHAR* text) {
@@ -288,42 +271,6 @@ LONG Xe_Grid::OnDestroyComponent() {
 }
 
 // ---- contents
-
-LONG Xe_Grid::SetContents(const Xe_DOMElement* element) {
-    m_ContentsDOM.Clear();
-    m_FormatElems = nullptr;
-    if (!element) return 0;
-    m_ContentsDOM.Add(element);
-    const Xe_DOMElement* held = m_ContentsDOM.GetItem(0);
-    m_FormatElems = held ? held->GetChildList() : nullptr;
-    LoadContents(m_FormatID);
-    return 0;
-}
-
-LONG Xe_Grid::SetContents(const Xe_WString& text) {
-    m_ContentsDOM.Clear();
-    m_FormatElems = nullptr;
-    if (!m_ContentsDOM.LoadXML(text)) {
-        m_ContentsDOM.Clear();
-        if (m_pContainer && m_pContainer->IsSystemLogMode()) {
-            Xe_Result result;
-            result.AddMsg(XE_GRID_ERR_XML, kSource, __LINE__, (const WCHAR*)text, nullptr);
-            const Xe_WString id = GetID();
-            result.AddMsg(XE_GRID_ERR_CONTENTS, kSource, __LINE__, (const WCHAR*)id, nullptr);
-            m_pContainer->OnSystemError(result);
-        }
-        return XE_GRID_ERR_CONTENTS;
-    }
-    for (int i = 0, n = m_ContentsDOM.Count(); i < n; ++i) {
-        const Xe_DOMElement* node = m_ContentsDOM.GetItem(i);
-        if (IsElementNode(node)) {
-            m_FormatElems = node->GetChildList();
-            break;
-        }
-    }
-    LoadContents(m_FormatID);
-    return 0;
-}
 
 const Xe_XmlDOM* Xe_Grid::GetContents() {
     return &m_ContentsDOM;

@@ -20,6 +20,7 @@
 
 class Xe_Container;
 class Xe_Dataset;
+class Xe_DatasetComp;
 class Xe_MaskEditLogic;
 
 // The counts of the grid's member tables.
@@ -67,19 +68,150 @@ public:
     const _EXPR_OBJEVENT_INFO* FindObjEventInfo(const Xe_WString& name) override;
     LONG OnApplyData(const Xe_VariantList* args, Xe_Variant& value) override;
 
-    // ---- operations of the grid's other parts that the life of the grid calls
+    // ---- the format reader
     // Chooses the format of the id among the contents and loads it: 0, or -1 when a
-    // named format does not exist.
+    // named format does not exist (the grid is left as it was).
     LONG LoadContents(const Xe_WString& formatId);
-    // Column-unit totals, fixed widths and fitting after a change of units or window.
-    void AdjustScrollCols();
+    // Rebuilds the units and the three bands from the children of a format; null
+    // only clears them. 0.
+    LONG LoadFormat(const Xe_DOMElemList* elements);
+    LONG LoadCols(const Xe_DOMElemList& cols);
+    // One row unit per body sub-row, each of the row height; the argument is not read.
+    LONG LoadRows(const Xe_DOMElemList& rows);
+    LONG LoadCells(Xe_GridCellList& band, const Xe_DOMElemList& cells, int head);
+    // Applies one attribute to one cell: 1 when the cell changed so that it needs
+    // redrawing, else 0. The size flag is 1 when a script changes the attribute.
+    int SetCellProp(Xe_GridCell* cell, const Xe_WString& name, const Xe_Variant* value,
+                    int sizeFlag);
+    // Completes a cell from the domain rule its domain id names: 1 when the rule's
+    // format and type were applied.
+    int ApplyDomainInfo(Xe_GridCell* cell, int textOnly);
+    // Marks every body cell whose column exists in the bound dataset. 0.
+    LONG UpdateEditBindInfo();
+    // The cell's style template by name; nothing when the name is the cell's already.
+    void SetCellStyle(Xe_GridCell* cell, const Xe_WString& name);
+    // The default format made from the bound dataset's columns.
+    LONG CreateFormat();
+    // Script members of the reader: the properties Contents and Format (set), the
+    // methods SetFormat and CreateFormat.
+    LONG set_Contents(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG set_Format(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG method_SetFormat(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_CreateFormat(const Xe_VariantList* args, Xe_Variant& result);
+
+    // ---- the bound dataset, looked up through the container each time
+    Xe_DatasetComp* GetBindDatasetComp() const;
+    Xe_Dataset* GetBindDataset() const;
+    // The component's current row, -1 without one.
+    int GetCurrentRow() const;
+    // The component's rows, 0 without one.
+    int GetRowCount() const;
+    // A pivot grid's pivot columns, else 0.
+    int GetColCount() const;
+
+    // ---- counts of the bands
+    int GetCellCount() const; // body cells
+    // The band's sub-rows and column span: 0 for a head or summary without cells, at
+    // least 1 for the body.
+    int GetHeadRowSpans() const;
+    int GetSummRowSpans() const;
+    int GetBodyRowSpans() const;
+    int GetHeadColSpans() const;
+    int GetSummColSpans() const;
+    int GetBodyColSpans() const;
+
+    // ---- widths, fitting and the horizontal position
+    // Column items per pivot column (the body's pivot-repeated cells).
+    int GetColItems() const;
+    // The scrolling units' width; one unit's width, from the column sizes for a
+    // scrolling unit of a pivot grid sized per column (-1 outside the units).
+    int GetCellWidth() const;
+    int GetCellWidth(int unit, int flatIndex) const;
+    // AutoFit is on and the window is at least MinWidth wide.
+    int IsAutoFitProc() const;
+    // Unit places, totals and the fixed and scrolling widths.
+    void RecalcColSize();
+    // RecalcColSize, and each band's suppression-span flag. 0.
+    LONG AdjustScrollCols();
+    // Every unit back to its loaded width.
+    void ResetColWidth();
+    // The width hidden inside the first shown pivot column.
+    int GetPivotHideWidth() const;
+    // The scrolling widths fitted to the window: proportionally to their base sizes,
+    // or in a pivot grid to the loaded widths over all pivot columns.
+    void FitToArea();
+    // Every width from the loaded ones, fixed units included, to fill the window.
+    void FitToAreaByOrg();
+    // The horizontal scroll position: a column unit, in a pivot grid a pivot column or
+    // with ScrollCell a column item.
+    void SetLeftCol(int column);
+    // The left column after a page left or right.
+    int GetLeftPageCol() const;
+    int GetRightPageCol() const;
+    // A width or height changed by the user or a script: 0, -1 when refused.
+    int ChangeColWidth(int pivotColumn, int unit, int change);
+    int ChangeRowWidth(int row, int subRow, int change);
+    // The band of a band part (0 to 8), and its cells.
+    Xe_GridCellList* GetCellList(int part);
+    const Xe_GridCellList* GetCellList(int part) const;
+    Xe_GridCell* GetCellArea(int part, int index);
+    // The index of the band's cell starting at the column and sub-row; -1.
+    int GetCellListIdx(int part, int column, int subRow) const;
+    // The head cell over a body cell's first column nearest the body (the largest
+    // row); null when none.
+    const Xe_GridCell* GetHeadOfBody(const Xe_GridCell* bodyCell) const;
+
+    // ---- rectangles and hit tests, in client pixels of the grid window
+    // The rectangle of a row (-1 the head, -2 the summary), of a pivot column within
+    // a row, of a cell (body for rows from 0, -1 head, below -1 summary); the empty
+    // rectangle for what is not shown.
+    RECT GetRowRect(int row, int noClip) const;
+    RECT GetColRect(int row, int pivotColumn, int noClip) const;
+    RECT GetCellRect(int row, int cellIndex, int pivotColumn, int noClip) const;
+    // The long form: a cell at offsets in sub-rows and units, over units; the
+    // suppressed text's alignment when neighbours merge (-1 none).
+    RECT GetCellRect(const Xe_GridCell* cell, const Xe_GridUnitList& units, int& suppressAlign,
+                     const Xe_WString* text, int row, int pivotColumn, int subRowOffset,
+                     int columnOffset, int noClip, int noMerge) const;
+    RECT GetAreaRect() const;
+    // The band at a point: 1 head, 2 summary, 0 body, -1 nothing; row, cell and pivot
+    // column where it found them. A point outside the window while dragging finds the
+    // nearest row.
+    int GetClickedCell(int x, int y, int& row, int& cell, int& pivotColumn) const;
+    int GetDragCell(int x, int y, int& row, int& cell, int& pivotColumn) const;
+    // The column unit or sub-row whose boundary is near the point (side 1: a hidden
+    // one opened from its right); -1 none.
+    int GetBoundCol(int x, int& part, int& column, int& side) const;
+    int GetBoundRow(int y, int& row, int& subRow, int& side) const;
+    // Where that boundary lies.
+    int GetColBoundPos(int pivotColumn, int unit) const;
+    int GetRowBoundPos(int row, int subRow) const;
+    int IsVisibleRow(int row) const;
+    int IsVisibleCol(int column) const;
+    int IsVisibleCell(int row, int cellIndex, int pivotColumn) const;
+    int IsNeedScrollCell(int row, int cellIndex, int pivotColumn) const;
+    // The cell lies in the area selection (rows -2 head, -3 summary).
+    int IsInAreaCell(int cellIndex, int row, int pivotColumn) const;
+    // The band's cell at an edge of the part's area record; -1 none.
+    int GetCellStartCellArea(int subRow, int part) const;
+    int GetCellEndCellArea(int subRow, int withoutSpan, int part) const;
+    int GetCellStartSubRowArea(int column, int part) const;
+    int GetCellEndSubRowArea(int column, int withoutSpan, int part) const;
+
+    // ---- operations of the grid's other parts that the reader and the life call
+    // The expression cache's registrations for the cache mode in use.
+    LONG UpdateExprInfo();
+    // The measured sizes recomputed: bit 1 rows, bit 2 columns.
+    void UpdateSizeInfo(int which);
+    // Closes the cell editor before a change: 1 when it was open.
+    int StartCellChange();
+    // Opens the editor again where the mode and the current cell allow it.
+    void EndCellChange(int mode);
+    // Two body cells are drawn as one (suppressed alike side by side).
+    int IsMergeDisplayCells(const Xe_GridCell* first, const Xe_GridCell* second,
+                            const Xe_WString* text, int row, int pivotColumn) const;
     // The page layout recomputed.
     void ResetGrid(int recomputeSizes, int keepWidths);
-    // The horizontal scroll position.
-    void SetLeftCol(int column);
-    // The band hit at a client point (1 head, 2 summary, 0 body, -1 nothing), with its
-    // row, cell and pivot column.
-    int GetClickedCell(int x, int y, int& row, int& cell, int& pivotColumn);
     // The editor's font made for an expression, and every font the cells hold, given
     // back to the container.
     void FreeEditFont();
@@ -243,6 +375,11 @@ public:
     Xe_MaskEditLogic* m_pMaskLogic; // owned, made on first use
 
 private:
+    // Geometry shared by the rectangles and hit tests.
+    int BodyTop() const;
+    int SummaryTop() const;
+    int RowSizesInUse() const;
+    int ColSizesInUse() const;
     // Reports a code with the grid's id in system-log mode.
     void ReportWithId(int code);
     void DestroyCellFont(Xe_GridCellList& band);

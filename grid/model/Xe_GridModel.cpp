@@ -1,6 +1,7 @@
 // The records and lists of the grid's format model, their handlers and pools.
 #include "grid/model/Xe_GridModel.h"
 
+#include <cstdint>
 #include <new>
 
 #include "XeBaseLib/Xe_StrFunc.h"
@@ -294,8 +295,11 @@ Xe_GridCellList::Xe_GridCellList() : Xe_ObjList(&Xe_GridCell::_XeGridCellHandler
 int Xe_GridCellList::Add(const Xe_GridCell& cell) {
     const int index = Xe_ObjList::Add(&cell);
     if (index < 0) return index;
-    if (cell.m_Row + cell.m_RowSpan > m_RowSpan) m_RowSpan = cell.m_Row + cell.m_RowSpan;
-    if (cell.m_Col + cell.m_ColSpan > m_ColSpan) m_ColSpan = cell.m_Col + cell.m_ColSpan;
+    // Spans of cells placed by scripts may pass the int range: the band's ends stop there.
+    const int64_t rowEnd = (int64_t)cell.m_Row + cell.m_RowSpan;
+    const int64_t colEnd = (int64_t)cell.m_Col + cell.m_ColSpan;
+    if (rowEnd > m_RowSpan) m_RowSpan = rowEnd > INT32_MAX ? INT32_MAX : (int)rowEnd;
+    if (colEnd > m_ColSpan) m_ColSpan = colEnd > INT32_MAX ? INT32_MAX : (int)colEnd;
     return index;
 }
 
@@ -328,6 +332,16 @@ void Xe_GridUnit::Set(const Xe_GridUnit* source) {
 
 Xe_GridUnitList::Xe_GridUnitList() : Xe_ObjList(&Xe_GridUnit::_XeGridUnitHandler, 0) {}
 
+namespace {
+
+// Sizes come from documents and scripts: a sum that passes the int range wraps, as
+// the 32-bit arithmetic of the sizes does, rather than being undefined.
+int AddSize(int a, int b) {
+    return (int)((int64_t)a + b);
+}
+
+} // namespace
+
 void Xe_GridUnitList::Place(Xe_GridUnit& unit, int index) {
     unit.m_Pos = m_Total;
     if (unit.m_Fix == 0) {
@@ -339,7 +353,7 @@ void Xe_GridUnitList::Place(Xe_GridUnit& unit, int index) {
     } else if (unit.m_Fix == 2) {
         if (m_RightRunOpen) {
             ++m_FixRightCount;
-            m_FixRightSize += unit.m_Size;
+            m_FixRightSize = AddSize(m_FixRightSize, unit.m_Size);
         } else {
             m_RightRunOpen = 1;
             m_FixRightCount = 1;
@@ -347,14 +361,14 @@ void Xe_GridUnitList::Place(Xe_GridUnit& unit, int index) {
         }
     } else if (m_LeftRunOpen) {
         ++m_FixLeftCount;
-        m_FixLeftSize += unit.m_Size;
+        m_FixLeftSize = AddSize(m_FixLeftSize, unit.m_Size);
     } else if (index == 0) {
         m_LeftRunOpen = 1;
         m_FixLeftCount = 1;
         m_FixLeftSize = unit.m_Size;
     }
     m_FixLeftCountCopy = m_FixLeftCount;
-    m_Total += unit.m_Size;
+    m_Total = AddSize(m_Total, unit.m_Size);
 }
 
 int Xe_GridUnitList::Add(const Xe_GridUnit& unit) {

@@ -160,7 +160,7 @@ public:
     int m_CellType;
     Xe_Expr m_CellTypeExpr;
     Xe_WString m_CellStyle;
-    Xe_StyleTemplate* m_pCellStyle; // not owned
+    const Xe_StyleTemplate* m_pCellStyle; // not owned
     int m_LayoutRtlIsExpr;
     int m_LayoutRtl;
     Xe_Expr m_LayoutRtlExpr;
@@ -271,7 +271,7 @@ public:
     int m_ExpDec;
     Xe_WString m_DomainID;
     // Looked up on first use; XE_GRID_NODOMAIN when the lookup found none.
-    Xe_DomainElement* m_pDomain;
+    const Xe_DomainElement* m_pDomain;
     Xe_GridDispInfo m_DispInfo;
     Xe_GridEditInfo m_EditInfo;
     Xe_GridCellList m_SubCells;
@@ -281,7 +281,7 @@ public:
 };
 
 // A domain looked up and not found.
-#define XE_GRID_NODOMAIN ((Xe_DomainElement*)(INT_PTR)-1)
+#define XE_GRID_NODOMAIN ((const Xe_DomainElement*)(INT_PTR)-1)
 
 class Xe_GridCellHandler : public Xe_ItemHandler<Xe_GridCell> {
 public:

@@ -13,6 +13,8 @@ namespace {
 
 #define XE_GRID_GET(name) static_cast<Xe_Object::Xe_PropGetter>(&Xe_Component::get_##name)
 #define XE_GRID_SET(name) static_cast<Xe_Object::Xe_PropSetter>(&Xe_Component::set_##name)
+#define XE_GRID_OWNSET(name) static_cast<Xe_Object::Xe_PropSetter>(&Xe_Grid::set_##name)
+#define XE_GRID_METHOD(name) static_cast<Xe_Object::Xe_MethodFunc>(&Xe_Grid::method_##name)
 
 _EXPR_OBJPROP_INFO g_properties[XE_GRID_PROPERTIES] = {
     {u"ID", XE_GRID_GET(ID), XE_GRID_SET(ID), -1, 0, 0, 1, u"", u"", 0, u"ID Property", 5},
@@ -147,8 +149,9 @@ _EXPR_OBJPROP_INFO g_properties[XE_GRID_PROPERTIES] = {
      u"AreaStartPivotCol Property", 5},
     {u"AreaEndPivotCol", nullptr, nullptr, -1, 0, 0, 4, u"", u"", 0, u"AreaEndPivotCol Property",
      5},
-    {u"Format", nullptr, nullptr, -1, 0, 0, 1, u"", u"", 0, u"Format Property", 5},
-    {u"Contents", nullptr, nullptr, -1, 0, 0, 10, u"", u"", 0, u"Contents Property", 5},
+    {u"Format", nullptr, XE_GRID_OWNSET(Format), -1, 0, 0, 1, u"", u"", 0, u"Format Property", 5},
+    {u"Contents", nullptr, XE_GRID_OWNSET(Contents), -1, 0, 0, 10, u"", u"", 0,
+     u"Contents Property", 5},
     {u"InputPanel", nullptr, nullptr, -1, 0, 0, 2, u"", u"TRUE", 0, u"INPUTPANEL Property", 5},
     {u"AutoScrollBar", nullptr, nullptr, -1, 0, 0, 15,
      u"None,Horz,Vert,Both,AlwaysHorz,AlwaysVert,FixedHorz,FixedVert,FixedBoth", u"BOTH", 0,
@@ -184,7 +187,7 @@ _EXPR_OBJMETHOD_INFO g_methods[XE_GRID_METHODS] = {
     {u"IsComposite", static_cast<Xe_Object::Xe_MethodFunc>(&Xe_Component::method_IsComposite), -1,
      0, 1, u"IsComposite()"},
     {u"ComboDropDown", nullptr, -1, 0, 1, u"ComboDropDown()"},
-    {u"CreateFormat", nullptr, -1, 0, 0, u"CreateFormat()"},
+    {u"CreateFormat", XE_GRID_METHOD(CreateFormat), -1, 0, 0, u"CreateFormat()"},
     {u"ExportExcel", nullptr, -1, 3, 0, u"ExportExcel(strDocName[,bSelOnly[,bAsync]])"},
     {u"ExportExcelEx", nullptr, -1, 4, 0,
      u"ExportExcelEx(strDocName[,strCell[,bSelOnly[,bAddHeadSumm[,bAsync[,bMerge]]]]])"},
@@ -246,7 +249,7 @@ _EXPR_OBJMETHOD_INFO g_methods[XE_GRID_METHODS] = {
     {u"SetCellProp", nullptr, -1, 4, 0, u"SetCellProp(strBand,nCellIdx,strPropID,varValue)"},
     {u"SetColProp", nullptr, -1, 3, 0,
      u"SetColProp(nColIdx,strPropID,nValue)\nSetColProp(nColIdx,strPropID,strValue)"},
-    {u"SetFormat", nullptr, -1, 1, 0, u"SetFormat(strFormatID)"},
+    {u"SetFormat", XE_GRID_METHOD(SetFormat), -1, 1, 0, u"SetFormat(strFormatID)"},
     {u"SetSubCellProp", nullptr, -1, 5, 0,
      u"SetSubCellProp(strBand,nColIdx,nSubCellIdx,strPropID,varValue)"},
     {u"ShowEditor", nullptr, -1, 1, 1, u"ShowEditor(bShow)"},
@@ -323,6 +326,8 @@ _EXPR_OBJEVENT_INFO g_events[XE_GRID_EVENTS] = {
 
 #undef XE_GRID_GET
 #undef XE_GRID_SET
+#undef XE_GRID_OWNSET
+#undef XE_GRID_METHOD
 
 // The sorts, counted: the engine's sort of a row kind, for the table of the index.
 std::atomic<int> g_sorts[3];

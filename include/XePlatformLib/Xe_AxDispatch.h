@@ -118,6 +118,17 @@ public:
     LONG InvokeGetProperty(const Xe_AxPropInfo* prop, VARIANT* args, int count, VARIANT* result);
     LONG InvokeSetProperty(const Xe_AxPropInfo* prop, VARIANT* args, int count, VARIANT* value);
 
+    // ---- an object a script made itself (the extension function CreateObject)
+    // The creation reference stays with the wrapper for that script until the script
+    // ends the object.
+    void HoldForScript() { m_bHeldForScript = 1; }
+    // Ends the wrapper's work at once, whoever else holds it: the server and the type
+    // information are let go, and every later property or method call answers
+    // 0x83b01004. The memory stays until the last holder lets go (a reference kept
+    // for the script is given back here, last). 1 the first time, 0 after.
+    int EndWork();
+    int IsEnded() const { return m_bEnded; }
+
     IDispatch* GetDispatch() const { return m_pDispatch; }
     const Xe_AxEnumInfoList* GetEnumList() const { return m_pEnums; }
     // 1 with type information (typed mode), 0 late-bound.
@@ -130,6 +141,9 @@ public:
     Xe_WString m_strDisplay;
 
 protected:
+    int m_bHeldForScript;
+    int m_bEnded;
+
     // Invoke with the conventions above; -1 for an exception.
     LONG Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result) const;
     LONG GetIdOfName(const WCHAR* name, DISPID& id) const;

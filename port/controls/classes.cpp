@@ -24,6 +24,8 @@ const SystemClass* SystemClasses(size_t* count) {
         {WC_HEADERW, HeaderProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
         {WC_LISTVIEWW, ListViewProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
         {STATUSCLASSNAMEW, StatusBarProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
+        {WC_TREEVIEWW, TreeViewProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
+        {TOOLBARCLASSNAMEW, ToolbarProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
     };
     *count = sizeof table / sizeof table[0];
     return table;

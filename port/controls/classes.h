@@ -16,5 +16,7 @@ WNDPROC TabProcedure();
 WNDPROC HeaderProcedure();
 WNDPROC ListViewProcedure();
 WNDPROC StatusBarProcedure();
+WNDPROC TreeViewProcedure();
+WNDPROC ToolbarProcedure();
 
 } // namespace xeport::controls

@@ -1,5 +1,8 @@
 #include "port/controls/ctlcommon.h"
 
+#include <algorithm>
+
+#include <xeport/userdraw.h>
 #include <xeport/userinput.h>
 
 namespace xeport::controls {
@@ -68,6 +71,31 @@ PaintDC::~PaintDC() {
     }
     RestoreDC(m_dc, -1);
     if (m_release) ReleaseDC(m_hwnd, m_dc);
+}
+
+void FillColour(HDC dc, const RECT& r, COLORREF c) {
+    if (c == CLR_NONE) return;
+    HBRUSH b = CreateSolidBrush(c);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+}
+
+void CopyText(const std::u16string& text, LPWSTR out, int max) {
+    if (!out || max <= 0) return;
+    const size_t n = std::min(text.size(), (size_t)max - 1);
+    std::copy(text.begin(), text.begin() + (std::ptrdiff_t)n, out);
+    out[n] = 0;
+}
+
+UINT OutsideFlags(HWND hwnd, POINT pt, UINT above, UINT below, UINT left, UINT right) {
+    RECT c;
+    GetClientRect(hwnd, &c);
+    UINT f = 0;
+    if (pt.y < 0) f |= above;
+    if (pt.y >= c.bottom) f |= below;
+    if (pt.x < 0) f |= left;
+    if (pt.x >= c.right) f |= right;
+    return f;
 }
 
 int LineHeight(HDC dc) {

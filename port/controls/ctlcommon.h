@@ -97,6 +97,32 @@ private:
 // The height of a line in the font (tmHeight).
 int LineHeight(HDC dc);
 
+// A device context of the control with its font selected, for measuring.
+class MeasureDC {
+public:
+    MeasureDC(HWND hwnd, HFONT font) : m_hwnd(hwnd), m_dc(GetDC(hwnd)), m_font(m_dc, font) {}
+    ~MeasureDC() { ReleaseDC(m_hwnd, m_dc); }
+    MeasureDC(const MeasureDC&) = delete;
+    MeasureDC& operator=(const MeasureDC&) = delete;
+    HDC dc() const { return m_dc; }
+
+private:
+    HWND m_hwnd;
+    HDC m_dc;
+    FontIn m_font;
+};
+
+// Fills the rectangle with a colour (CLR_NONE: nothing).
+void FillColour(HDC dc, const RECT& r, COLORREF c);
+
+// Copies a text into a buffer of max units, cut to fit with its NUL (nothing without
+// a buffer or room).
+void CopyText(const std::u16string& text, LPWSTR out, int max);
+
+// The flags of a point outside the client area: those given for above, below, left
+// and right of it, or-ed; 0 inside.
+UINT OutsideFlags(HWND hwnd, POINT pt, UINT above, UINT below, UINT left, UINT right);
+
 // WM_PAINT and WM_PRINTCLIENT: paint(dc, area) into the paint DC or the given one.
 template <class F> LRESULT PaintMessage(HWND hwnd, UINT msg, WPARAM wParam, F paint) {
     if (msg == WM_PRINTCLIENT && !wParam) return 0;

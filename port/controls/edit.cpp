@@ -131,24 +131,9 @@ bool IsBlank(WCHAR c) {
 }
 
 // A DC of the control with its font, for measuring.
-class Meter {
+class Meter : public MeasureDC {
 public:
-    Meter(HWND h, const Edit* e) : m_hwnd(h), m_dc(GetDC(h)) {
-        if (m_dc && e->font) m_old = SelectObject(m_dc, e->font);
-    }
-    ~Meter() {
-        if (!m_dc) return;
-        if (m_old) SelectObject(m_dc, m_old);
-        ReleaseDC(m_hwnd, m_dc);
-    }
-    Meter(const Meter&) = delete;
-    Meter& operator=(const Meter&) = delete;
-    HDC dc() const { return m_dc; }
-
-private:
-    HWND m_hwnd;
-    HDC m_dc;
-    HGDIOBJ m_old = nullptr;
+    Meter(HWND h, const Edit* e) : MeasureDC(h, e->font) {}
 };
 
 int NextTab(const Edit* e, int x) {

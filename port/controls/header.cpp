@@ -100,13 +100,7 @@ int Right(const Header* hd) {
 
 // The item under a point and where on it; -1 for none.
 int Hit(HWND h, const Header* hd, POINT pt, UINT* flags) {
-    RECT c;
-    GetClientRect(h, &c);
-    UINT f = 0;
-    if (pt.y < 0) f |= HHT_ABOVE;
-    if (pt.y >= c.bottom) f |= HHT_BELOW;
-    if (pt.x < 0) f |= HHT_TOLEFT;
-    if (pt.x >= c.right) f |= HHT_TORIGHT;
+    const UINT f = OutsideFlags(h, pt, HHT_ABOVE, HHT_BELOW, HHT_TOLEFT, HHT_TORIGHT);
     if (f) {
         if (flags) *flags = f;
         return -1;
@@ -142,11 +136,7 @@ LRESULT Notify(HWND h, UINT code, int item, int button, HDITEMW* info) {
 
 void Give(const HeaderItem& it, int order, HDITEMW& out) {
     if (out.mask & HDI_WIDTH) out.cxy = it.width;
-    if ((out.mask & HDI_TEXT) && out.pszText && out.cchTextMax > 0) {
-        const size_t n = std::min(it.text.size(), (size_t)out.cchTextMax - 1);
-        std::copy(it.text.begin(), it.text.begin() + (std::ptrdiff_t)n, out.pszText);
-        out.pszText[n] = 0;
-    }
+    if (out.mask & HDI_TEXT) CopyText(it.text, out.pszText, out.cchTextMax);
     if (out.mask & HDI_FORMAT) out.fmt = it.fmt;
     if (out.mask & HDI_LPARAM) out.lParam = it.param;
     if (out.mask & HDI_IMAGE) out.iImage = it.image;

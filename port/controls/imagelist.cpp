@@ -509,6 +509,51 @@ HICON ImageList_GetIcon(HIMAGELIST h, int i, UINT) {
     return icon ? CopyIcon(icon) : nullptr;
 }
 
+BOOL ImageList_GetImageInfo(HIMAGELIST h, int i, IMAGEINFO* info) {
+    auto l = Find(h);
+    if (!l || !l->Valid(i) || !info) return FALSE;
+    *info = IMAGEINFO{};
+    info->rcImage = RECT{i * l->cx, 0, (i + 1) * l->cx, l->cy};
+    return TRUE;
+}
+
+HIMAGELIST ImageList_LoadImageW(HINSTANCE instance, LPCWSTR name, int cx, int grow, COLORREF mask, UINT type,
+                                UINT flags) {
+    if (type != IMAGE_BITMAP) return nullptr;
+    // A DIB section keeps the depth the bitmap was stored in, which names the list's.
+    HBITMAP bmp = (HBITMAP)LoadImageW(instance, name, IMAGE_BITMAP, 0, 0,
+                                      (flags & LR_LOADFROMFILE) | LR_CREATEDIBSECTION);
+    if (!bmp) return nullptr;
+    BITMAP bm{};
+    GetObjectW(bmp, sizeof bm, &bm);
+    const int height = std::abs(bm.bmHeight);
+    if (cx <= 0) cx = height;
+    UINT kind = bm.bmBitsPixel == 32 ? ILC_COLOR32 : bm.bmBitsPixel == 24 ? ILC_COLOR24 : ILC_COLOR;
+    if (mask != CLR_NONE) kind |= ILC_MASK;
+    HIMAGELIST list = cx > 0 ? ImageList_Create(cx, height, kind, bm.bmWidth / cx, grow) : nullptr;
+    if (!list) {
+        DeleteObject(bmp);
+        return nullptr;
+    }
+    COLORREF key = mask;
+    if (mask == CLR_DEFAULT) {
+        HDC screen = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        key = GetPixel(mem, 0, 0);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+    }
+    const int first = mask == CLR_NONE ? ImageList_Add(list, bmp, nullptr) : ImageList_AddMasked(list, bmp, key);
+    DeleteObject(bmp);
+    if (first < 0) {
+        ImageList_Destroy(list);
+        return nullptr;
+    }
+    return list;
+}
+
 HIMAGELIST ImageList_Duplicate(HIMAGELIST h) {
     auto l = Find(h);
     if (!l) return nullptr;

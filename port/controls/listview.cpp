@@ -173,16 +173,9 @@ void PictureSize(HWND h, const ListView* lv, int* w, int* hgt) {
 }
 
 // A device context with the control's font, for measuring.
-class Measuring {
+class Measuring : public MeasureDC {
 public:
-    Measuring(HWND h, const ListView* lv) : m_h(h), m_dc(GetDC(h)), m_font(m_dc, lv->font) {}
-    ~Measuring() { ReleaseDC(m_h, m_dc); }
-    HDC dc() const { return m_dc; }
-
-private:
-    HWND m_h;
-    HDC m_dc;
-    FontIn m_font;
+    Measuring(HWND h, const ListView* lv) : MeasureDC(h, lv->font) {}
 };
 
 std::u16string TextOf(HWND h, ListView* lv, int i, int sub);
@@ -550,13 +543,7 @@ struct Hit {
 
 Hit HitTest(HWND h, ListView* lv, POINT pt, bool anyColumn) {
     Hit hit;
-    RECT c;
-    GetClientRect(h, &c);
-    UINT outside = 0;
-    if (pt.y < 0) outside |= LVHT_ABOVE;
-    if (pt.y >= c.bottom) outside |= LVHT_BELOW;
-    if (pt.x < 0) outside |= LVHT_TOLEFT;
-    if (pt.x >= c.right) outside |= LVHT_TORIGHT;
+    const UINT outside = OutsideFlags(h, pt, LVHT_ABOVE, LVHT_BELOW, LVHT_TOLEFT, LVHT_TORIGHT);
     if (outside) {
         hit.flags = outside;
         return hit;
@@ -756,13 +743,6 @@ void DrawCellText(HDC dc, const std::u16string& t, RECT r, int fmt, bool large) 
     RestoreDC(dc, -1);
 }
 
-void FillColour(HDC dc, const RECT& r, COLORREF c) {
-    if (c == CLR_NONE) return;
-    HBRUSH b = CreateSolidBrush(c);
-    FillRect(dc, &r, b);
-    DeleteObject(b);
-}
-
 struct Colours {
     COLORREF text;
     COLORREF back;
@@ -918,9 +898,7 @@ void Give(HWND h, ListView* lv, int i, LVITEMW& out) {
     if ((out.mask & LVIF_TEXT) && out.pszText && out.cchTextMax > 0) {
         const std::u16string t = TextOf(h, lv, i, out.iSubItem);
         if (!Alive(h, lv) || !Valid(lv, i)) return;
-        const size_t n = std::min(t.size(), (size_t)out.cchTextMax - 1);
-        std::copy(t.begin(), t.begin() + (std::ptrdiff_t)n, out.pszText);
-        out.pszText[n] = 0;
+        CopyText(t, out.pszText, out.cchTextMax);
     }
     if (out.iSubItem != 0) return;
     if (out.mask & LVIF_IMAGE) out.iImage = it.image;
@@ -1787,11 +1765,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         const Column& col = lv->columns[wParam];
         if (out->mask & LVCF_FMT) out->fmt = col.fmt;
         if (out->mask & LVCF_WIDTH) out->cx = col.width;
-        if ((out->mask & LVCF_TEXT) && out->pszText && out->cchTextMax > 0) {
-            const size_t n = std::min(col.text.size(), (size_t)out->cchTextMax - 1);
-            std::copy(col.text.begin(), col.text.begin() + (std::ptrdiff_t)n, out->pszText);
-            out->pszText[n] = 0;
-        }
+        if (out->mask & LVCF_TEXT) CopyText(col.text, out->pszText, out->cchTextMax);
         if (out->mask & LVCF_SUBITEM) out->iSubItem = col.sub;
         if (out->mask & LVCF_IMAGE) out->iImage = col.image;
         if (out->mask & LVCF_ORDER) out->iOrder = (int)wParam;

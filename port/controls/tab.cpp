@@ -569,11 +569,7 @@ void Take(Tab* t, TabItem& it, const TCITEMW& in) {
 }
 
 void Give(const Tab* t, const TabItem& it, TCITEMW& out) {
-    if ((out.mask & TCIF_TEXT) && out.pszText && out.cchTextMax > 0) {
-        const size_t n = std::min(it.text.size(), (size_t)out.cchTextMax - 1);
-        std::memcpy(out.pszText, it.text.data(), n * sizeof(WCHAR));
-        out.pszText[n] = 0;
-    }
+    if (out.mask & TCIF_TEXT) CopyText(it.text, out.pszText, out.cchTextMax);
     if (out.mask & TCIF_IMAGE) out.iImage = it.image;
     if (out.mask & TCIF_PARAM) {
         std::memset(&out.lParam, 0, std::min(t->extraBytes, sizeof out.lParam));

@@ -322,6 +322,63 @@ bool PackedDibSizes(const void* data, size_t size, UINT usage, size_t* headerByt
     return true;
 }
 
+HBITMAP SectionOfPackedDib(const void* info, const BYTE* pixels, size_t imageBytes) {
+    DibInfo d;
+    if (!pixels || !ParseDib(info, SIZE_MAX, DIB_RGB_COLORS, nullptr, true, &d)) return nullptr;
+    const bool rle = d.compression == BI_RLE8 || d.compression == BI_RLE4;
+    if (!rle) {
+        void* bits = nullptr;
+        HBITMAP h = CreateDIBSection(nullptr, static_cast<const BITMAPINFO*>(info), DIB_RGB_COLORS,
+                                     &bits, nullptr, 0);
+        if (!h || !bits) {
+            if (h) DeleteObject(h);
+            return nullptr;
+        }
+        // Never more than the section holds, whatever the header claims.
+        const size_t room = (size_t)d.stride * (size_t)d.height;
+        std::memcpy(bits, pixels, std::min(imageBytes, room));
+        return h;
+    }
+    // An RLE picture becomes an uncompressed bottom-up section of its depth and colour
+    // table: its runs, absolute runs, deltas and line ends are expanded into indexes;
+    // what they leave out is index 0, and what lies beyond a row or the last row is cut.
+    // A picture far larger than its bytes could paint with runs (255 pixels for two
+    // bytes) is refused, so that a few bytes cannot stand for millions of pixels; so is
+    // one above 16M pixels, the bound of the other picture decoders.
+    const uint64_t pixelsOf = (uint64_t)d.width * (uint64_t)d.height;
+    const uint64_t paintable = std::max<uint64_t>((uint64_t)1 << 20, (uint64_t)imageBytes * 128);
+    if (pixelsOf > paintable || pixelsOf > ((uint64_t)1 << 24)) return nullptr;
+    std::vector<uint8_t> header((const uint8_t*)info, (const uint8_t*)info + d.headerBytes);
+    BITMAPINFOHEADER plain;
+    std::memcpy(&plain, header.data(), sizeof plain);
+    plain.biCompression = BI_RGB;
+    plain.biSizeImage = 0;
+    std::memcpy(header.data(), &plain, sizeof plain);
+    void* bits = nullptr;
+    HBITMAP h = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(header.data()),
+                                 DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!h || !bits) {
+        if (h) DeleteObject(h);
+        return nullptr;
+    }
+    DibView v;
+    DecodeRle(d, pixels, std::min(imageBytes, d.imageBytes), v);
+    auto* out = static_cast<uint8_t*>(bits);
+    std::memset(out, 0, (size_t)d.stride * (size_t)d.height);
+    const bool four = d.compression == BI_RLE4;
+    for (int y = 0; y < d.height; ++y) {
+        uint8_t* row = out + (size_t)(d.height - 1 - y) * (size_t)d.stride;
+        const uint8_t* from = v.decoded.data() + (size_t)y * (size_t)d.width;
+        for (int x = 0; x < d.width; ++x) {
+            if (!four)
+                row[x] = from[x];
+            else
+                row[x / 2] |= (uint8_t)((from[x] & 0x0F) << ((x & 1) ? 0 : 4));
+        }
+    }
+    return h;
+}
+
 } // namespace xeport
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {

@@ -20,28 +20,6 @@ namespace {
 // Pictures larger than this are refused rather than decoded (16M pixels).
 const uint64_t kMaxPixels = 1u << 24;
 
-// A 32-bit top-down DIB section and its pixels.
-HBITMAP MakeSection(int width, int height, uint32_t** pixels) {
-    *pixels = nullptr;
-    if (width <= 0 || height <= 0 || (uint64_t)width * (uint64_t)height > kMaxPixels)
-        return nullptr;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP h = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!h || !bits) {
-        if (h) DeleteObject(h);
-        return nullptr;
-    }
-    *pixels = static_cast<uint32_t*>(bits);
-    return h;
-}
-
 uint32_t Rgb(BYTE r, BYTE g, BYTE b) {
     return (uint32_t)b | ((uint32_t)g << 8) | ((uint32_t)r << 16);
 }
@@ -75,15 +53,44 @@ HBITMAP MakeMask(const std::vector<bool>& transparent, int width, int height) {
     return CreateBitmap(width, height, 1, 1, bits.data());
 }
 
-HBITMAP DecodeGif(const BYTE* data, size_t size, HBITMAP* mask) {
-    MemoryReader reader{data, size, 0};
+} // namespace
+
+HBITMAP MakePictureSection(int width, int height, uint32_t** pixels) {
+    *pixels = nullptr;
+    if (width <= 0 || height <= 0 || (uint64_t)width * (uint64_t)height > kMaxPixels)
+        return nullptr;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP h = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!h || !bits) {
+        if (h) DeleteObject(h);
+        return nullptr;
+    }
+    *pixels = static_cast<uint32_t*>(bits);
+    return h;
+}
+
+bool DecodeGifImage(const void* data, size_t size, GifImage& out) {
+    out = GifImage{};
+    if (!data || size == 0) return false;
+    MemoryReader reader{static_cast<const BYTE*>(data), size, 0};
     int transparentIndex = -1; // from the graphic control extension before the image
     int error = 0;
     GifFileType* gif = DGifOpen(&reader, ReadGif, &error);
-    if (!gif) return nullptr;
-    HBITMAP result = nullptr;
-    uint32_t* pixels = nullptr;
-    const int width = gif->SWidth, height = gif->SHeight;
+    if (!gif) return false;
+    bool ok = false;
+    out.screenWidth = gif->SWidth;
+    out.screenHeight = gif->SHeight;
+    if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
+        const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
+        out.background = (long)Rgb(c.Red, c.Green, c.Blue);
+    }
     for (;;) {
         GifRecordType type;
         if (DGifGetRecordType(gif, &type) == GIF_ERROR || type == TERMINATE_RECORD_TYPE) break;
@@ -107,62 +114,69 @@ HBITMAP DecodeGif(const BYTE* data, size_t size, HBITMAP* mask) {
             if (!map || d.Width <= 0 || d.Height <= 0 ||
                 (uint64_t)d.Width * (uint64_t)d.Height > kMaxPixels)
                 break;
-            HBITMAP h = MakeSection(width, height, &pixels);
-            if (!h) break;
-            uint32_t background = 0;
-            if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
-                const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
-                background = Rgb(c.Red, c.Green, c.Blue);
-            }
-            for (int i = 0; i < width * height; ++i) pixels[i] = background;
-            // With a transparent index everything the image leaves uncovered is
-            // transparent too.
-            std::vector<bool> clear;
-            if (mask && transparentIndex >= 0) clear.assign((size_t)width * height, true);
-            std::vector<GifPixelType> line((size_t)d.Width);
+            out.left = d.Left;
+            out.top = d.Top;
+            out.width = d.Width;
+            out.height = d.Height;
+            out.transparent = transparentIndex;
+            out.localTable = d.ColorMap != nullptr;
+            for (int i = 0; i < map->ColorCount; ++i)
+                out.colours.push_back(Rgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue));
+            out.indexes.resize((size_t)d.Width * (size_t)d.Height);
             // Rows of an interlaced image arrive in four passes.
             static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
-            std::vector<int> order;
-            order.reserve((size_t)d.Height);
-            if (d.Interlace) {
-                for (int pass = 0; pass < 4; ++pass)
-                    for (int y = kStart[pass]; y < d.Height; y += kStep[pass]) order.push_back(y);
-            } else {
-                for (int y = 0; y < d.Height; ++y) order.push_back(y);
-            }
-            bool ok = true;
-            for (int y : order) {
-                if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) {
-                    ok = false;
-                    break;
-                }
-                const int py = d.Top + y;
-                if (py < 0 || py >= height) continue;
-                for (int x = 0; x < d.Width; ++x) {
-                    const int px = d.Left + x;
-                    if (px < 0 || px >= width || line[x] >= map->ColorCount) continue;
-                    if (!clear.empty()) {
-                        if (line[x] == transparentIndex) continue;
-                        clear[(size_t)py * width + px] = false;
-                    }
-                    const GifColorType& c = map->Colors[line[x]];
-                    pixels[(size_t)py * width + px] = Rgb(c.Red, c.Green, c.Blue);
-                }
-            }
-            if (ok && !clear.empty()) {
-                *mask = MakeMask(clear, width, height);
-                if (!*mask) ok = false;
-            }
-            if (ok)
-                result = h;
-            else
-                DeleteObject(h);
+            const int passes = d.Interlace ? 4 : 1;
+            ok = true;
+            for (int pass = 0; pass < passes && ok; ++pass)
+                for (int y = d.Interlace ? kStart[pass] : 0; y < d.Height && ok;
+                     y += d.Interlace ? kStep[pass] : 1)
+                    ok = DGifGetLine(gif, out.indexes.data() + (size_t)y * (size_t)d.Width, d.Width) !=
+                         GIF_ERROR;
         }
         break; // the first image only
     }
 done:
     DGifCloseFile(gif, &error);
-    return result;
+    if (!ok) out = GifImage{};
+    return ok;
+}
+
+namespace {
+
+HBITMAP DecodeGif(const BYTE* data, size_t size, HBITMAP* mask) {
+    GifImage image;
+    if (!DecodeGifImage(data, size, image)) return nullptr;
+    const int width = image.screenWidth, height = image.screenHeight;
+    uint32_t* pixels = nullptr;
+    HBITMAP h = MakePictureSection(width, height, &pixels);
+    if (!h) return nullptr;
+    const uint32_t background = image.background >= 0 ? (uint32_t)image.background : 0;
+    for (int i = 0; i < width * height; ++i) pixels[i] = background;
+    // With a transparent index everything the image leaves uncovered is transparent too.
+    std::vector<bool> clear;
+    if (mask && image.transparent >= 0) clear.assign((size_t)width * height, true);
+    for (int y = 0; y < image.height; ++y) {
+        const int py = image.top + y;
+        if (py < 0 || py >= height) continue;
+        const BYTE* row = image.indexes.data() + (size_t)y * (size_t)image.width;
+        for (int x = 0; x < image.width; ++x) {
+            const int px = image.left + x;
+            if (px < 0 || px >= width || (size_t)row[x] >= image.colours.size()) continue;
+            if (!clear.empty()) {
+                if (row[x] == image.transparent) continue;
+                clear[(size_t)py * width + px] = false;
+            }
+            pixels[(size_t)py * width + px] = image.colours[row[x]];
+        }
+    }
+    if (!clear.empty()) {
+        *mask = MakeMask(clear, width, height);
+        if (!*mask) {
+            DeleteObject(h);
+            return nullptr;
+        }
+    }
+    return h;
 }
 
 // ---- JPEG
@@ -202,7 +216,7 @@ HBITMAP DecodeJpeg(const BYTE* data, size_t size) {
     }
     jpeg_start_decompress(&info);
     uint32_t* pixels = nullptr;
-    h = MakeSection((int)info.output_width, (int)info.output_height, &pixels);
+    h = MakePictureSection((int)info.output_width, (int)info.output_height, &pixels);
     if (!h || info.output_components != 3) {
         jpeg_destroy_decompress(&info);
         if (h) DeleteObject(h);
@@ -225,24 +239,6 @@ HBITMAP DecodeJpeg(const BYTE* data, size_t size) {
 
 // ---- BMP and packed DIBs
 
-// A DIB section of a checked packed DIB's header, filled with its pixels.
-HBITMAP SectionFromDib(const void* dib, const BYTE* pixels, size_t imageBytes) {
-    void* bits = nullptr;
-    HBITMAP h = CreateDIBSection(nullptr, static_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS,
-                                 &bits, nullptr, 0);
-    if (!h || !bits) {
-        if (h) DeleteObject(h);
-        return nullptr;
-    }
-    // Never more than the section holds, whatever the header claims.
-    BITMAP bm{};
-    size_t room = 0;
-    if (GetObjectW(h, sizeof bm, &bm) == (int)sizeof bm)
-        room = (size_t)bm.bmWidthBytes * (size_t)(bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight);
-    std::memcpy(bits, pixels, std::min(imageBytes, room));
-    return h;
-}
-
 HBITMAP DecodeBmp(const BYTE* data, size_t size) {
     if (size < sizeof(BITMAPFILEHEADER)) return nullptr;
     BITMAPFILEHEADER fh;
@@ -256,7 +252,7 @@ HBITMAP DecodeBmp(const BYTE* data, size_t size) {
     if (fh.bfOffBits >= sizeof fh + headerBytes && fh.bfOffBits <= size &&
         size - fh.bfOffBits >= imageBytes)
         offset = fh.bfOffBits;
-    return SectionFromDib(dib, data + offset, imageBytes);
+    return SectionOfPackedDib(dib, data + offset, imageBytes);
 }
 
 // ---- encoders
@@ -335,7 +331,7 @@ HBITMAP CreateBitmapFromPackedDib(const void* data, size_t size) {
     size_t headerBytes = 0, imageBytes = 0;
     if (!data || !PackedDibSizes(data, size, DIB_RGB_COLORS, &headerBytes, &imageBytes))
         return nullptr;
-    return SectionFromDib(data, static_cast<const BYTE*>(data) + size - imageBytes, imageBytes);
+    return SectionOfPackedDib(data, static_cast<const BYTE*>(data) + size - imageBytes, imageBytes);
 }
 
 bool EncodeJpeg(const BYTE* samples, int width, int height, size_t stride, int components,

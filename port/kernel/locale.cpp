@@ -9,39 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "port/kernel/localerow.h"
+
 namespace {
 
-struct LocaleRow {
-    LCID lcid;
-    const char16_t* name;        // LOCALE_SNAME
-    const char16_t* engLanguage; // LOCALE_SENGLISHLANGUAGENAME
-    const char16_t* engCountry;  // LOCALE_SENGLISHCOUNTRYNAME
-    const char16_t* language;    // LOCALE_SLANGUAGE
-    UINT ansiCodePage;
-    const char16_t* decimal;
-    const char16_t* thousand;
-    const char16_t* grouping;
-    UINT digits;
-    UINT negNumber;
-    const char16_t* currency;
-    const char16_t* intlSymbol;
-    const char16_t* monDecimal;
-    const char16_t* monThousand;
-    const char16_t* monGrouping;
-    UINT currDigits;
-    UINT currPositive; // LOCALE_ICURRENCY
-    UINT currNegative; // LOCALE_INEGCURR
-    const char16_t* shortDate;
-    const char16_t* longDate;
-    const char16_t* timeFormat;
-    const char16_t* am;
-    const char16_t* pm;
-    UINT firstDayOfWeek;                   // 0 Monday to 6 Sunday
-    const char16_t* const* dayNames;       // Monday first, as SDAYNAME1 to 7
-    const char16_t* const* abbrevDayNames; // Monday first
-    const char16_t* const* monthNames;
-    const char16_t* const* abbrevMonthNames;
-};
+using xeport::locale::LocaleRow;
 
 const char16_t* const kEnDays[7] = {u"Monday", u"Tuesday",  u"Wednesday", u"Thursday",
                                     u"Friday", u"Saturday", u"Sunday"};
@@ -553,6 +525,8 @@ LCID ResolveLcid(LCID lcid) {
     return lcid;
 }
 
+// The layer's own row, else one made from ICU for the LCIDs the system's tables name,
+// else the invariant row.
 const LocaleRow* FindRow(LCID lcid, bool* exact) {
     lcid = ResolveLcid(lcid);
     for (int i = 0; i < kLocaleCount; ++i)
@@ -560,12 +534,17 @@ const LocaleRow* FindRow(LCID lcid, bool* exact) {
             if (exact) *exact = true;
             return &kLocales[i];
         }
+    if (const LocaleRow* made = xeport::locale::IcuRow(lcid)) {
+        if (exact) *exact = true;
+        return made;
+    }
     if (exact) *exact = false;
     return &kLocales[kLocaleCount - 1];
 }
 
 // The information as text, or false for an unknown kind; numbers go to *number.
-bool Lookup(const LocaleRow& r, LCTYPE type, std::u16string& text, DWORD* number, bool* numeric) {
+bool Lookup(const LocaleRow& r, LCTYPE type, bool genitiveNames, std::u16string& text,
+            DWORD* number, bool* numeric) {
     *numeric = false;
     auto num = [&](DWORD v) {
         *numeric = true;
@@ -582,8 +561,11 @@ bool Lookup(const LocaleRow& r, LCTYPE type, std::u16string& text, DWORD* number
         return str(r.dayNames[type - LOCALE_SDAYNAME1]);
     if (type >= LOCALE_SABBREVDAYNAME1 && type <= LOCALE_SABBREVDAYNAME7)
         return str(r.abbrevDayNames[type - LOCALE_SABBREVDAYNAME1]);
-    if (type >= LOCALE_SMONTHNAME1 && type <= LOCALE_SMONTHNAME12)
-        return str(r.monthNames[type - LOCALE_SMONTHNAME1]);
+    if (type >= LOCALE_SMONTHNAME1 && type <= LOCALE_SMONTHNAME12) {
+        const char16_t* const* genitive =
+            genitiveNames ? xeport::locale::GenitiveMonths(r.name) : nullptr;
+        return str((genitive ? genitive : r.monthNames)[type - LOCALE_SMONTHNAME1]);
+    }
     if (type >= LOCALE_SABBREVMONTHNAME1 && type <= LOCALE_SABBREVMONTHNAME12)
         return str(r.abbrevMonthNames[type - LOCALE_SABBREVMONTHNAME1]);
     switch (type) {
@@ -751,12 +733,13 @@ void IncrementDigits(std::u16string& digits) {
 
 int GetLocaleInfoW(LCID lcid, LCTYPE type, LPWSTR data, int chars) {
     const bool asNumber = (type & LOCALE_RETURN_NUMBER) != 0;
-    type &= ~(LCTYPE)(LOCALE_NOUSEROVERRIDE | LOCALE_RETURN_NUMBER);
+    const bool genitive = (type & LOCALE_RETURN_GENITIVE_NAMES) != 0;
+    type &= ~(LCTYPE)(LOCALE_NOUSEROVERRIDE | LOCALE_RETURN_NUMBER | LOCALE_RETURN_GENITIVE_NAMES);
     const LocaleRow* row = FindRow(lcid, nullptr);
     std::u16string text;
     DWORD number = 0;
     bool numeric = false;
-    if (!Lookup(*row, type, text, &number, &numeric) || (asNumber && !numeric)) {
+    if (!Lookup(*row, type, genitive, text, &number, &numeric) || (asNumber && !numeric)) {
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;
     }
@@ -975,6 +958,9 @@ std::u16string MonthNameOf(const LocaleRow& r, int month, bool abbreviated) {
 std::u16string Expand(const LocaleRow& r, const SYSTEMTIME& st, const char16_t* pattern,
                       bool date) {
     std::u16string out;
+    // A full month name behind the day's number takes the form that follows a day
+    // where the language has one ("5 марта 2024"); alone it stays as it is ("Март 2024").
+    bool dayBefore = false;
     for (const char16_t* p = pattern; *p;) {
         const char16_t c = *p;
         if (c == u'\'') {
@@ -992,13 +978,18 @@ std::u16string Expand(const LocaleRow& r, const SYSTEMTIME& st, const char16_t* 
         while (p[run] == c) ++run;
         bool field = true;
         if (date && c == u'd') {
-            if (run == 1 || run == 2)
+            if (run == 1 || run == 2) {
                 AppendNumber(out, st.wDay, run);
-            else
+                dayBefore = true;
+            } else
                 out += DayNameOf(r, WeekDay(st.wYear, st.wMonth, st.wDay), run == 3);
         } else if (date && c == u'M') {
+            const char16_t* const* genitive =
+                run >= 4 && dayBefore ? xeport::locale::GenitiveMonths(r.name) : nullptr;
             if (run <= 2)
                 AppendNumber(out, st.wMonth, run);
+            else if (genitive)
+                out += genitive[st.wMonth - 1];
             else
                 out += MonthNameOf(r, st.wMonth, run == 3);
         } else if (date && c == u'y') {

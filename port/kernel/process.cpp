@@ -131,7 +131,7 @@ void Watch(EndWatch* w, pid_t pid) {
 // Spawns program with the argument vector; false (with the last error set) when it
 // cannot be started.
 static bool Spawn(LPCWSTR program, const LPCWSTR* argv, int argc, pid_t& pid,
-                  LPCWSTR folder = nullptr) {
+                  LPCWSTR name = nullptr, LPCWSTR folder = nullptr) {
     if (!program || !*program || argc < 0 || (argc > 0 && !argv)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -142,7 +142,7 @@ static bool Spawn(LPCWSTR program, const LPCWSTR* argv, int argc, pid_t& pid,
         return false;
     }
     std::vector<std::string> args;
-    args.push_back(path);
+    args.push_back(name ? xeport::Utf16ToUtf8(name) : path);
     for (int i = 0; i < argc; ++i) args.push_back(argv[i] ? xeport::Utf16ToUtf8(argv[i]) : "");
     std::vector<char*> cargs;
     for (auto& a : args) cargs.push_back(a.data());
@@ -173,7 +173,7 @@ xeport::ProcessHandle* xeport::ProcessStart(LPCWSTR program, const LPCWSTR* argv
 xeport::ProcessHandle* xeport::ProcessStartIn(LPCWSTR program, const LPCWSTR* argv, int argc,
                                               LPCWSTR folder) {
     pid_t pid = 0;
-    if (!Spawn(program, argv, argc, pid, folder)) return nullptr;
+    if (!Spawn(program, argv, argc, pid, nullptr, folder)) return nullptr;
     return new ProcessHandle{pid, false, 0, nullptr};
 }
 
@@ -235,6 +235,15 @@ bool xeport::ProcessSignalEnd(DWORD processId, bool force) {
     return true;
 }
 
+xeport::ProcessHandle* xeport::ProcessStartNamed(LPCWSTR program, LPCWSTR name,
+                                                 const LPCWSTR* argv, int argc) {
+    pid_t pid = 0;
+    if (!Spawn(program, argv, argc, pid, name ? name : program)) return nullptr;
+    return new ProcessHandle{pid, false, 0, nullptr};
+}
+
+// The child is collected by a thread of its own that blocks until it ends, so it
+// never lingers as a zombie and nobody has to wait for it.
 bool xeport::ProcessStartDetached(LPCWSTR program, const LPCWSTR* argv, int argc,
                                   DWORD* processId) {
     pid_t pid = 0;

@@ -371,6 +371,8 @@ private:
         HICON icon = nullptr;
         bool topmost = false;
         uint32_t raised = 0;
+        int flash = 0; // as last asked of the window manager
+        uint32_t flashSerial = 0;
         bool minimized = false;       // asked of the window manager, or done by it
         bool managerMaximized = false; // the window manager maximised it
         int ownRestores = 0;          // restores asked that have not come back yet
@@ -423,6 +425,10 @@ private:
         n.ownRestores = 0;
         n.icon = nullptr;
         SetIcon(n);
+        // A flash asked before the native window existed is asked of it now.
+        n.flash = 0;
+        n.flashSerial = 0;
+        if (n.look.flash) Restyle(n);
         m_byId[SDL_GetWindowID(n.win)] = top;
     }
 
@@ -479,6 +485,13 @@ private:
                 // Activated inside the other program: the keys come to it.
                 SDL_SetWindowInputFocus(n.win);
             }
+        }
+        if (n.flash != n.look.flash || n.flashSerial != n.look.flashSerial) {
+            n.flash = n.look.flash;
+            n.flashSerial = n.look.flashSerial;
+            SDL_FlashWindow(n.win, n.flash == 0   ? SDL_FLASH_CANCEL
+                                   : n.flash == 1 ? SDL_FLASH_BRIEFLY
+                                                  : SDL_FLASH_UNTIL_FOCUSED);
         }
     }
 

@@ -72,7 +72,10 @@ bool ActivateImpl(HWND hwnd, bool mouse) {
         Queue* q = ThreadQueue(lock);
         old = Win(q->active) ? q->active : nullptr;
         if (hwnd == old) {
-            if (hwnd) s.foreground = hwnd;
+            if (hwnd) {
+                s.foreground = hwnd;
+                if (Window* w = Win(hwnd)) EndForegroundFlashLocked(w);
+            }
             return true;
         }
         if (hwnd) {
@@ -99,6 +102,7 @@ bool ActivateImpl(HWND hwnd, bool mouse) {
             s.lastKeyboardTid = q->tid;
             Window* w = Win(hwnd);
             if (!w) return false;
+            EndForegroundFlashLocked(w);
             // Raised to the top of its band unless it is there already.
             for (Window* t : w->parent->children) {
                 if (!(w->exStyle & WS_EX_TOPMOST) && (t->exStyle & WS_EX_TOPMOST)) continue;

@@ -606,6 +606,11 @@ DisplayTopLook TopLookLocked(const Window* w) {
     look.icon = w->iconBig ? w->iconBig : w->iconSmall;
     if (!look.icon && w->cls) look.icon = w->cls->icon ? w->cls->icon : w->cls->iconSmall;
     look.raised = w->raised;
+    const FlashState flash = FlashNowLocked(w);
+    if (flash.flags != FLASHW_STOP) {
+        look.flash = (flash.flags & FLASHW_TIMER) ? 2 : 1;
+        look.flashSerial = w->flashSerial;
+    }
     if (w->foreign) {
         look.kind = DisplayTopLook::Foreign;
         look.foreign = w->foreign;

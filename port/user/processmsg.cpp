@@ -615,6 +615,35 @@ void ListenForMessageName(LPCWSTR name16) {
 
 } // namespace xeport
 
+LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT ms,
+                            DWORD_PTR* result) {
+    using namespace xeport;
+    if (hwnd != HWND_BROADCAST) return ui::SendTimed(hwnd, msg, wParam, lParam, flags, ms, result);
+    if (result) *result = 0;
+    for (HWND top : TopLevelWindows()) ui::SendTimed(top, msg, wParam, lParam, flags, ms, nullptr);
+    if (msg != WM_COPYDATA) return 1;
+    std::string folder;
+    std::vector<std::string> entries;
+    if (!UserSocketFolder(folder) || !FolderNames(folder.c_str(), entries)) return 1;
+    for (const std::string& entry : entries) {
+        if (entry.compare(0, 5, "hwnd-") != 0) continue;
+        const std::string digits = entry.substr(5);
+        char* end = nullptr;
+        const unsigned long window = std::strtoul(digits.c_str(), &end, 10);
+        if (digits.empty() || *end || window == 0 || window > 0xFFFFFFFFul) continue;
+        // A window this process exposes is its own (handles repeat between processes,
+        // exposure does not): its top-level windows had theirs above.
+        {
+            Hub& h = H();
+            std::lock_guard<std::mutex> lock(h.mu);
+            if (h.windows.count((HWND)(uintptr_t)window)) continue;
+        }
+        LRESULT answer = 0;
+        SendToProcessWindow((DWORD)window, WM_COPYDATA, wParam, lParam, ms ? ms : 1, &answer);
+    }
+    return 1;
+}
+
 LONG BroadcastSystemMessageW(DWORD flags, LPDWORD recipients, UINT msg, WPARAM wParam, LPARAM lParam) {
     using namespace xeport;
     const DWORD known = BSF_QUERY | BSF_IGNORECURRENTTASK | BSF_FLUSHDISK | BSF_NOHANG | BSF_POSTMESSAGE |

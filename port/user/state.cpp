@@ -6,6 +6,7 @@
 
 #include <xeport/clock.h>
 #include <xeport/lasterror.h>
+#include <xeport/processmsg.h>
 #include <xeport/threadid.h>
 
 #include <xeportui/controls.h>
@@ -121,9 +122,7 @@ struct QueueOwner {
             // Senders waiting on this thread get 0, as when a thread ends unanswered.
             while (SentMsg* m = q->sentHead) {
                 q->sentHead = m->next;
-                m->result = 0;
-                m->done = true;
-                Wake(m->sender);
+                FinishSentLocked(m, 0);
             }
             q->sentTail = nullptr;
             ReleaseThreadWindowsLocked(q);
@@ -390,12 +389,18 @@ bool HandleOneSent(Queue* q, Lock& lock) {
     lock.lock();
     SentMsg* top = q->receiving.back();
     q->receiving.pop_back();
-    if (top) {
-        top->result = r;
-        top->done = true;
-        Wake(top->sender);
-    }
+    if (top) FinishSentLocked(top, r);
     return true;
+}
+
+void FinishSentLocked(SentMsg* m, LRESULT result) {
+    if (m->abandoned) {
+        m->release(m);
+        return;
+    }
+    m->result = result;
+    m->done = true;
+    Wake(m->sender);
 }
 
 inline void CpuRelax() {
@@ -439,6 +444,92 @@ LRESULT SendAcross(Lock& lock, Queue* self, Queue* target, SentMsg& rec) {
 
 LRESULT SendInternal(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     return SendMessageW(h, msg, wParam, lParam);
+}
+
+namespace {
+
+// A send with a time limit. WM_COPYDATA's record and bytes travel inside it, so a
+// receiver still working when the sender gives up reads its own copy.
+struct TimedSend : SentMsg {
+    COPYDATASTRUCT cds{};
+    std::vector<uint8_t> bytes;
+    static void Free(SentMsg* m) { delete static_cast<TimedSend*>(m); }
+};
+
+bool Unlink(Queue* target, SentMsg* rec) {
+    SentMsg* prev = nullptr;
+    for (SentMsg* m = target->sentHead; m; prev = m, m = m->next) {
+        if (m != rec) continue;
+        (prev ? prev->next : target->sentHead) = m->next;
+        if (target->sentTail == m) target->sentTail = prev;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The limit is measured on the monotonic system clock, as the sends to other
+// processes measure theirs: it guards against a receiver that hangs, which a
+// pinned test clock would never let expire.
+LRESULT SendTimed(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT ms,
+                  DWORD_PTR* result) {
+    if (result) *result = 0;
+    Lock lock(S().mu);
+    Window* w = Win(h);
+    if (!w || !w->proc) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    Queue* self = ThreadQueue(lock);
+    // Other messages that point into the caller's memory are answered before the
+    // caller may free it, so they wait as SendMessageW does.
+    if (!w->queue || w->queue == self || (msg != WM_COPYDATA && MessageCarriesPointer(msg))) {
+        lock.unlock();
+        const LRESULT r = SendMessageW(h, msg, wParam, lParam);
+        if (result) *result = (DWORD_PTR)r;
+        return 1;
+    }
+    auto* rec = new TimedSend;
+    rec->release = TimedSend::Free;
+    rec->hwnd = h;
+    rec->msg = msg;
+    rec->wParam = wParam;
+    rec->lParam = lParam;
+    if (msg == WM_COPYDATA && lParam) {
+        const auto* cds = (const COPYDATASTRUCT*)lParam;
+        rec->cds = *cds;
+        if (cds->cbData && cds->lpData) {
+            rec->bytes.assign((const uint8_t*)cds->lpData, (const uint8_t*)cds->lpData + cds->cbData);
+            rec->cds.lpData = rec->bytes.data();
+        }
+        rec->lParam = (LPARAM)&rec->cds;
+    }
+    rec->sender = self;
+    Queue* target = w->queue;
+    if (target->sentTail)
+        target->sentTail->next = rec;
+    else
+        target->sentHead = rec;
+    target->sentTail = rec;
+    Wake(target);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!rec->done) {
+        if (!(flags & SMTO_BLOCK) && HandleOneSent(self, lock)) continue;
+        if (self->cv.wait_until(lock, deadline) == std::cv_status::timeout && !rec->done) break;
+    }
+    if (rec->done) {
+        if (result) *result = (DWORD_PTR)rec->result;
+        delete rec;
+        return 1;
+    }
+    // Not taken yet: it goes; being handled: its receiver frees it when done.
+    if (Unlink(target, rec))
+        delete rec;
+    else
+        rec->abandoned = true;
+    SetLastError(ERROR_TIMEOUT);
+    return 0;
 }
 
 bool RunOnOwner(HWND h, void (*fn)(void*), void* arg) {
@@ -511,9 +602,7 @@ BOOL ReplyMessage(LRESULT result) {
     if (q->receiving.empty() || !q->receiving.back()) return FALSE;
     SentMsg* m = q->receiving.back();
     q->receiving.back() = nullptr;
-    m->result = result;
-    m->done = true;
-    Wake(m->sender);
+    FinishSentLocked(m, result);
     return TRUE;
 }
 

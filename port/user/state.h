@@ -20,6 +20,7 @@
 #include <xeport/msgbox.h>
 #include <xeport/sysparams.h>
 #include <xeport/user.h>
+#include <xeport/userflash.h>
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
 
@@ -104,6 +105,11 @@ struct Window {
     HMENU sysMenu = nullptr; // the window's copy of the system menu
     LRESULT ncPressed = 0;   // the caption button shown pushed (HTCLOSE…), 0 for none
     uint32_t raised = 0;     // times raised to the top of its band, for the display
+    // FlashWindowEx (flash.cpp): what was asked, when (layer tick), and how often it
+    // was asked, so the display starts each request anew.
+    FlashState flash;
+    uint64_t flashStart = 0;
+    uint32_t flashSerial = 0;
     // A wrap of another program's window (foreign.cpp): its native id, and where the
     // native side put it last, applied when its thread next takes messages.
     uintptr_t foreign = 0;
@@ -125,7 +131,16 @@ struct SentMsg {
     Queue* sender = nullptr;
     SentMsg* next = nullptr;
     std::atomic<bool> done{false}; // set under the lock; read by the sender's spin too
+    // A send with a time limit lives on the heap: when its sender gave up while the
+    // receiver was handling it, the receiver frees it through release instead of
+    // answering (under the lock).
+    bool abandoned = false;
+    void (*release)(SentMsg*) = nullptr;
 };
+
+// Answers a sent message: the sender is woken, or an abandoned record freed. Under
+// the lock.
+void FinishSentLocked(SentMsg* m, LRESULT result);
 
 // Injected input waiting in a queue. Keyboard input takes its window (the focus)
 // when it is read; mouse input has its window from the point or the capture.
@@ -338,6 +353,10 @@ LRESULT SendInternal(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
 // Runs fn on the thread that owns the window (directly when that is the caller);
 // false when the window is gone.
 bool RunOnOwner(HWND h, void (*fn)(void*), void* arg);
+// SendMessageTimeoutW for one window of this process (processmsg.cpp handles
+// HWND_BROADCAST): the answer, or 0 with the last error (ERROR_TIMEOUT).
+LRESULT SendTimed(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT ms,
+                  DWORD_PTR* result);
 // A drop from another program, taken from the queue as a thread message.
 bool RunOutsideDrop(const MSG* msg);
 
@@ -414,6 +433,11 @@ LRESULT CaptionHitLocked(const Window* w, POINT screen);
 HICON CaptionIconLocked(const Window* w);
 // What the display is told of a top-level window beyond its place, under the lock.
 DisplayTopLook TopLookLocked(const Window* w);
+// The window's flash as it stands at the layer's tick now (flags FLASHW_STOP once a
+// counted flash has run out), and the end of a flash that lasts until the window is
+// activated; under the lock.
+FlashState FlashNowLocked(const Window* w);
+void EndForegroundFlashLocked(Window* w);
 // The system menu a window going away leaves, taken from it (null when none).
 HMENU TakeSystemMenuLocked(Window* w);
 

@@ -511,6 +511,99 @@ TEST_F(DateEdit, PastedDigitsAreTypedAndCopiesLeaveSeparatorsOut) {
     EXPECT_EQ("____-__-_8", Shown());
 }
 
+TEST_F(DateEdit, WhatTheEditShowsOrCopiesPastesBackInEveryLocale) {
+    // One-digit months and days stand behind a blank in patterns of one letter.
+    const char16_t* const dates[] = {u"19190430", u"20280229", u"20050105", u"20101010",
+                                     u"19991231", u"20000229", u"20241109", u"20130418"};
+    int padded = 0;
+    for (unsigned int lcid : {1033u, 1042u, 1041u, 2052u, 1028u, 3076u, 1031u, 1036u, 1040u,
+                              1034u, 1046u, 1049u, 2057u}) {
+        XeSetLCID(lcid);
+        for (const char16_t* format : {u"SHORTDATE", u"LONGDATE"}) {
+            SCOPED_TRACE(std::to_string(lcid) + " " + U8(format));
+            Make(format, u"");
+            // Digits cannot bring back a month name.
+            if (Edit()->GetFields().nMonthKind != 0) continue;
+            for (const char16_t* date : dates) {
+                SCOPED_TRACE(U8(date));
+                Edit()->SetValueText(Xe_WString(date));
+                const std::string shown = Shown();
+                if (shown.find(' ') != std::string::npos) ++padded;
+                SendMessageW(Edit()->m_hWnd, EM_SETSEL, 0, -1);
+                SendMessageW(Edit()->m_hWnd, WM_COPY, 0, 0);
+                // A copy leaves out what the pattern writes, so after a blank of the
+                // pattern's own it is not read back; short dates have none.
+                std::vector<std::string> texts = {shown};
+                if (format[0] == u'S') texts.push_back(ClipboardText());
+                for (const std::string& text : texts) {
+                    SCOPED_TRACE("pasted '" + text + "'");
+                    Edit()->SetValueText(Xe_WString());
+                    FocusAt(Edit()->FirstFieldPos());
+                    const Xe_WString wide(text.c_str(), -1, 65001);
+                    PutClipboard(std::u16string((const char16_t*)(const WCHAR*)wide,
+                                                (size_t)wide.GetLength()));
+                    SendMessageW(Edit()->m_hWnd, WM_PASTE, 0, 0);
+                    // A weekday name is no field: it shows again with the value.
+                    if (format[0] == u'S') EXPECT_EQ(shown, Shown());
+                    EXPECT_EQ(U8(date), ValueText());
+                }
+            }
+        }
+    }
+    EXPECT_GT(padded, 0);
+
+    // Typed: a blank, then the digit, fills a field of one letter.
+    Make(u"M/d/yyyy", u"");
+    FocusAt(0);
+    Type(u" 4 91919");
+    EXPECT_EQ(" 4/ 9/1919", Shown());
+    EXPECT_EQ("19190409", ValueText());
+    // A blank counts as a leading zero for the digit behind it.
+    Make(u"M/d/yyyy", u"");
+    FocusAt(0);
+    Type(u" 0 0");
+    EXPECT_EQ(" _/__/____", Shown());
+    // A field of two letters takes no blank.
+    Make(u"MM/dd/yyyy", u"");
+    FocusAt(0);
+    Type(u" 4");
+    EXPECT_EQ("__/__/____", Shown());
+}
+
+TEST_F(DateEdit, TheTwentyNinthOfFebruaryWaitsForTheYear) {
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* typed; // from the first field, into an empty edit
+        bool paste;
+        const char* shown;
+        const char* value;
+    } cases[] = {
+        {u"MM/dd/yyyy", u"02292028", false, "02/29/2028", "20280229"},
+        {u"MM/dd/yyyy", u"02/29/2028", true, "02/29/2028", "20280229"},
+        {u"M/d/yyyy", u" 2/29/2024", true, " 2/29/2024", "20240229"},
+        // A year without the day corrects it to the month's last.
+        {u"MM/dd/yyyy", u"02292027", false, "02/28/2027", "20270228"},
+        {u"d/M/yyyy", u"29/ 2/2027", true, "28/ 2/2027", "20270228"},
+        {u"dd.MM.yyyy", u"31042024", false, "30.04.2024", "20240430"},
+        {u"MM/dd/yy", u"022927", false, "02/28/27", "20270228"},
+        // Once the year stands, the day follows it.
+        {u"yyyy-MM-dd", u"20270229", false, "2027-02-2_", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.pattern) + " " + U8(c.typed));
+        Make(c.pattern, u"");
+        FocusAt(Edit()->FirstFieldPos());
+        if (c.paste) {
+            PutClipboard(c.typed);
+            SendMessageW(Edit()->m_hWnd, WM_PASTE, 0, 0);
+        } else {
+            Type(c.typed);
+        }
+        EXPECT_EQ(c.shown, Shown());
+        EXPECT_EQ(c.value, ValueText());
+    }
+}
+
 TEST_F(DateEdit, TabEnterAndTheFocusLossCommit) {
     Make(u"yyyy-MM-dd", u"", u"OnKillFocus='fnKill'", u"function fnKill(obj) { }\n");
     FocusAt(0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <xeport/clock.h>
+#include <xeport/lasterror.h>
 #include <xeport/user.h>
 #include <xeport/userdraw.h>
 
@@ -97,7 +98,11 @@ TEST(PictureLoad, FramesCarryTheirPlaceDelayAndDisposal) {
         EXPECT_EQ(f.height, want[i].height) << i;
         EXPECT_EQ(f.delay, want[i].delay) << i;
         EXPECT_EQ(f.disposal, want[i].disposal) << i;
-        EXPECT_NE(f.picture, nullptr);
+        // Held as what it is: its own pixels as indexes, the global table's colours.
+        EXPECT_EQ(f.indexes.size(), (size_t)(want[i].width * want[i].height)) << i;
+        ASSERT_NE(f.colours, nullptr);
+        EXPECT_EQ(f.colours->size(), 4u);
+        EXPECT_EQ(f.colours, pic.GetFrames()[0].colours);
     }
     EXPECT_EQ(pic.GetRepeatCount(), 3);
     EXPECT_EQ(pic.GetWidth(), 8);
@@ -145,14 +150,51 @@ TEST(PictureLoad, OnlyExactGifHeadersAreCutIntoFrames) {
     EXPECT_EQ(pic.Load(junk.data(), junk.size()), 0);
 }
 
-TEST(PictureLoad, HugeScreensWithManyFramesStopAtTheBudget) {
-    // 4096 × 4096 screen, tiny frames: each decodes at the screen's size.
-    GifBuilder g(4096, 4096);
-    for (int i = 0; i < 12; ++i) g.Control(10).Image(0, 0, 1, 1, 0);
+TEST(PictureLoad, LongAnimationsLoadEveryFrameAsTheFrameItIs) {
+    // A thousand small frames on a large screen: each holds its own rectangle only,
+    // so all of them load, however many screens they would fill.
+    GifBuilder g(1024, 768);
+    const int kFrames = 1000;
+    for (int i = 0; i < kFrames; ++i) g.Control(4).Image((i * 7) % 960, (i * 3) % 704, 64, 64, i % 4);
     Bytes b = g.Done();
     CPictureEx pic;
-    pic.Load(b.data(), b.size());
-    EXPECT_LE(pic.GetFrames().size(), 4u);
+    ASSERT_EQ(pic.Load(b.data(), b.size()), 1);
+    ASSERT_EQ(pic.GetFrames().size(), (size_t)kFrames);
+    size_t held = 0;
+    for (const CPictureEx::Frame& f : pic.GetFrames()) held += f.indexes.size();
+    EXPECT_EQ(held, (size_t)kFrames * 64 * 64);
+    EXPECT_EQ(pic.GetFrames()[999].indexes[0], 999 % 4);
+
+    // Tiny frames on a huge screen cost their own size.
+    GifBuilder huge(4096, 4096);
+    for (int i = 0; i < 12; ++i) huge.Control(10).Image(0, 0, 1, 1, 0);
+    b = huge.Done();
+    ASSERT_EQ(pic.Load(b.data(), b.size()), 1);
+    EXPECT_EQ(pic.GetFrames().size(), 12u);
+}
+
+TEST(PictureLoad, FramesDeclaringMoreThanTheBoundRefuseTheWholePicture) {
+    // Frames whose descriptors claim 4096 x 4096 each: past the bound by the ninth,
+    // which ends the load with a code instead of playing the frames before it.
+    GifBuilder g(64, 64);
+    for (int i = 0; i < 9; ++i) {
+        g.Control(10);
+        const size_t at = g.bytes.size();
+        g.Image(0, 0, 1, 1, 0);
+        for (size_t field : {5, 7}) {
+            g.bytes[at + field] = 0x00;
+            g.bytes[at + field + 1] = 0x10;
+        }
+    }
+    Bytes b = g.Done();
+    CPictureEx pic;
+    SetLastError(0);
+    EXPECT_EQ(pic.Load(b.data(), b.size()), 0);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_TRUE(pic.GetFrames().empty());
+    EXPECT_FALSE(pic.IsInitialised());
+    EXPECT_EQ(9 * 4096ull * 4096ull > CPictureEx::kFrameBytes, true);
+    EXPECT_LE(8 * 4096ull * 4096ull, CPictureEx::kFrameBytes);
 }
 
 // ---- painting into windows

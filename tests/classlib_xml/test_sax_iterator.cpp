@@ -218,6 +218,45 @@ TEST(SaxIterator, EightBitEntryFollowsTheDeclaredEncoding) {
     }
 }
 
+TEST(SaxIterator, EightBitEntryReadsUtf16ByItsMarkOrItsZeroBytes) {
+    const std::u16string doc = u"<?xml version='1.0' encoding='UTF-16'?><a b='\u00e9'>\uac00</a>";
+    auto bytes = [&](bool mark, bool big) {
+        std::string out;
+        std::u16string units = (mark ? std::u16string(1, u'\xFEFF') : std::u16string()) + doc;
+        for (char16_t u : units) {
+            const char lo = (char)(u & 0xFF), hi = (char)(u >> 8);
+            out += big ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return out;
+    };
+    const std::string events = "X:xml|version='1.0' encoding='UTF-16'/31\nB:a|b='\xC3\xA9'/5\n"
+                               "T:\xEA\xB0\x80\nE:a\n";
+    for (bool mark : {true, false})
+        for (bool big : {false, true}) {
+            SCOPED_TRACE(std::string(mark ? "mark " : "no mark ") + (big ? "big" : "little"));
+            std::string text = bytes(mark, big);
+            text += 'x'; // an odd byte at the end is no unit
+            for (bool declared : {true, false}) {
+                Recorder r;
+                Xe_SAXIterator it(&r);
+                const int n = declared ? it.Parse(text.data(), (int)text.size(), 1252)
+                                       : [&] {
+                                             bool asBytes = true;
+                                             const int m = it.ParseBytes(
+                                                 text.data(), (int)text.size(), 1252, asBytes);
+                                             EXPECT_FALSE(asBytes);
+                                             return m;
+                                         }();
+                // Units of the text, the mark included.
+                EXPECT_EQ(n, (int)doc.size() + (mark ? 1 : 0));
+                std::string want = events;
+                if (mark) want = "T:\xEF\xBB\xBF\n" + want;
+                if (declared) want = "P:" + std::to_string(xe_findcodepageA("utf-16")) + "\n" + want;
+                EXPECT_EQ(r.Lines(), want);
+            }
+        }
+}
+
 TEST(SaxIterator, DeclaredCharsetSearch) {
     struct Case {
         const char* text;

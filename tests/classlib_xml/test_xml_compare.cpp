@@ -1,12 +1,20 @@
-// The tree of every well-formed XML file the machine has under /usr/share, against
-// libxml2's: element names, attributes and texts. The count, the file size and the
-// time are bounded; without such files the test is skipped.
+// The tree of a few hundred XML documents the test writes, against libxml2's:
+// element names, attributes and texts. The documents mix what real files hold:
+// nested and empty elements, namespaces (default and prefixed), attributes with
+// quotes, tabs, line ends and references, texts with the predefined entities, numeric
+// references and declared entities, CDATA sections, comments and instructions,
+// internal subsets that declare entities and attribute defaults, and the encodings
+// UTF-8 (with and without a declaration or a byte-order mark), ISO-8859-1,
+// windows-1251 and UTF-16 in both byte orders.
 //
-// Where the tree's own rules differ from libxml2's, both sides are brought to one
-// form before they are compared:
+// The peer reads documents as the tree does: attribute defaults of the internal
+// subset are not applied (it runs without attribute declarations, so not even
+// namespace declarations are defaulted). Where the tree's own rules differ from
+// libxml2's, both sides are brought to one form before they are compared:
 // - texts are trimmed of white space at both ends and white-space-only runs are
 //   dropped (the tree keeps no white space nodes); CDATA sections stay as they are,
-//   empty ones are dropped;
+//   empty ones are dropped, and sections with nothing but white space between them
+//   are one (libxml2 joins adjacent sections);
 // - comments and processing instructions are left out (the tree keeps no comments,
 //   and instructions inside elements are not compared);
 // - line ends: libxml2 reads CR LF and CR as LF, the tree keeps them, so CR is
@@ -16,30 +24,23 @@
 //   sorted by name (the tree keeps them sorted), and namespace declarations count
 //   as attributes ("xmlns", "xmlns:p");
 // - names keep their prefix ("p:name");
-// - files whose texts use entities other than the five predefined ones (which the
-//   tree leaves undecoded), or character references beyond U+FFFF (the tree keeps
-//   16-bit references), or that start with a UTF-16 byte order mark, are passed
-//   over.
+// - entities other than the five predefined ones stay references in the tree, so
+//   the peer's entity references are written back as "&name;".
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
-#include <cctype>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
+#include <cstdio>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using Text = std::u16string;
 
@@ -88,14 +89,27 @@ Text AttributeValue(const Text& t) {
 // One flat form of a subtree: "<name", sorted attributes, content items, ">".
 struct Form {
     Text out;
+    bool inCdata = false; // the last item is a CDATA section
     void Attributes(std::vector<std::pair<Text, Text>>& a) {
         std::stable_sort(a.begin(), a.end(),
                          [](const auto& x, const auto& y) { return x.first < y.first; });
         for (const auto& [name, value] : a) out += u" @" + name + u"=" + AttributeValue(value);
+        inCdata = false;
     }
     void Content(const Text& t, bool cdata) {
         const Text text = cdata ? WithoutCr(t) : Trimmed(WithoutCr(t));
-        if (!text.empty()) out += (cdata ? u" C:" : u" T:") + text + u"|";
+        if (text.empty()) return;
+        if (cdata && inCdata) {
+            out.pop_back();
+            out += text + u"|";
+            return;
+        }
+        out += (cdata ? u" C:" : u" T:") + text + u"|";
+        inCdata = cdata;
+    }
+    void Close() {
+        out += u" >";
+        inCdata = false;
     }
 };
 
@@ -124,7 +138,7 @@ void OursForm(const Xe_DOMElement& e, Form& f) {
                 f.Content(Of(c->GetText()), c->GetKind() == XE_DOM_CDATA);
         }
     }
-    f.out += u" >";
+    f.Close();
 }
 
 Text QName(const xmlChar* name, const xmlNs* ns) {
@@ -133,19 +147,21 @@ Text QName(const xmlChar* name, const xmlNs* ns) {
     return q + Wide(name);
 }
 
-// False when the subtree holds an entity reference the tree would not decode.
-bool PeerForm(const xmlNode* e, Form& f) {
+Text Reference(const xmlNode* c) {
+    return u"&" + Wide(c->name) + u";";
+}
+
+void PeerForm(const xmlNode* e, Form& f) {
     f.out += u" <" + QName(e->name, e->ns);
     std::vector<std::pair<Text, Text>> attributes;
     for (const xmlNs* ns = e->nsDef; ns; ns = ns->next)
         attributes.push_back(
             {ns->prefix ? u"xmlns:" + Wide(ns->prefix) : Text(u"xmlns"), Wide(ns->href)});
     for (const xmlAttr* a = e->properties; a; a = a->next) {
+        Text value;
         for (const xmlNode* c = a->children; c; c = c->next)
-            if (c->type == XML_ENTITY_REF_NODE) return false;
-        xmlChar* value = xmlNodeListGetString(e->doc, a->children, 1);
-        attributes.push_back({QName(a->name, a->ns), Wide(value)});
-        xmlFree(value);
+            value += c->type == XML_ENTITY_REF_NODE ? Reference(c) : Wide(c->content);
+        attributes.push_back({QName(a->name, a->ns), value});
     }
     f.Attributes(attributes);
     // Adjacent text nodes are one run for the tree, as they are one run of bytes.
@@ -160,7 +176,7 @@ bool PeerForm(const xmlNode* e, Form& f) {
         switch (c->type) {
         case XML_ELEMENT_NODE:
             flush();
-            if (!PeerForm(c, f)) return false;
+            PeerForm(c, f);
             break;
         case XML_TEXT_NODE:
             run += Wide(c->content);
@@ -171,83 +187,265 @@ bool PeerForm(const xmlNode* e, Form& f) {
             f.Content(Wide(c->content), true);
             break;
         case XML_ENTITY_REF_NODE:
-            return false;
+            run += Reference(c);
+            inRun = true;
+            break;
         default: // comments and instructions end a run
             flush();
             break;
         }
     }
     flush();
-    f.out += u" >";
-    return true;
+    f.Close();
 }
 
-// Numeric references beyond U+FFFF in the raw bytes.
-bool HasWideReference(const std::string& bytes) {
-    for (size_t at = bytes.find("&#"); at != std::string::npos; at = bytes.find("&#", at + 2)) {
-        size_t p = at + 2;
-        const bool hex = p < bytes.size() && (bytes[p] == 'x' || bytes[p] == 'X');
-        if (hex) ++p;
-        unsigned long v = 0;
-        for (; p < bytes.size() && std::isxdigit((unsigned char)bytes[p]) && v <= 0x10FFFF; ++p) {
-            const char c = bytes[p];
-            if (!hex && !std::isdigit((unsigned char)c)) break;
-            const int d = std::isdigit((unsigned char)c) ? c - '0' : (std::tolower(c) - 'a' + 10);
-            v = v * (hex ? 16 : 10) + (unsigned long)d;
-        }
-        if (v > 0xFFFF) return true;
-    }
-    return false;
-}
-
-std::vector<fs::path> XmlFiles() {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    fs::recursive_directory_iterator it("/usr/share", fs::directory_options::skip_permission_denied,
-                                        ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::directory_entry& entry = *it;
-        std::error_code e2;
-        if (entry.path().extension() != ".xml" || !entry.is_regular_file(e2) || e2) continue;
-        const auto size = entry.file_size(e2);
-        if (!e2 && size > 0 && size <= 256 * 1024) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-TEST(XmlCompare, TreeMatchesLibxml2OnTheMachinesXmlFiles) {
-    // The budget counts the walk of /usr/share too and stays well inside the test's
-    // time-out, so a loaded machine compares fewer files rather than failing.
-    const auto start = std::chrono::steady_clock::now();
-    const std::vector<fs::path> files = XmlFiles();
-    if (files.empty()) GTEST_SKIP() << "no XML files under /usr/share";
-    const int kMaxFiles = 300;
-    const auto kMaxTime = std::chrono::seconds(30);
-    int compared = 0;
-    size_t total = 0;
-    for (const fs::path& path : files) {
-        if (compared >= kMaxFiles || std::chrono::steady_clock::now() - start > kMaxTime) break;
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-        if (bytes.size() < 2 || (unsigned char)bytes[0] >= 0xFE || HasWideReference(bytes))
-            continue;
-        xmlDocPtr doc = xmlReadMemory(bytes.data(), (int)bytes.size(), path.c_str(), nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-        if (!doc) continue; // not well-formed
-        const xmlNode* root = xmlDocGetRootElement(doc);
-        Form peer;
-        const bool comparable = root && PeerForm(root, peer);
+// libxml2 over the bytes with what the tree applies from an internal subset: its
+// entities, and no attribute defaults. Null when the document is not well-formed.
+xmlDocPtr PeerDocument(const std::string& bytes) {
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), (int)bytes.size());
+    if (!ctxt) return nullptr;
+    ctxt->sax->attributeDecl = nullptr;
+    xmlCtxtUseOptions(ctxt, XML_PARSE_SAX1 | XML_PARSE_NONET | XML_PARSE_NOERROR |
+                                XML_PARSE_NOWARNING);
+    xmlParseDocument(ctxt);
+    xmlDocPtr doc = ctxt->myDoc;
+    if (!ctxt->wellFormed && doc) {
         xmlFreeDoc(doc);
-        if (!comparable) continue;
+        doc = nullptr;
+    }
+    xmlFreeParserCtxt(ctxt);
+    return doc;
+}
+
+// ---- the documents
+
+struct Lcg {
+    uint32_t state;
+    uint32_t Next() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+    int Below(int n) { return (int)(Next() % (uint32_t)n); }
+    bool Chance(int percent) { return Below(100) < percent; }
+};
+
+enum Encoding { kUtf8, kUtf8Declared, kUtf8Mark, kLatin1, kCyrillic, kUtf16Le, kUtf16Be, kUtf16Bare,
+                kEncodings };
+
+const char* DeclaredName(Encoding e) {
+    switch (e) {
+    case kUtf8: return nullptr;
+    case kUtf8Declared:
+    case kUtf8Mark: return "UTF-8";
+    case kLatin1: return "ISO-8859-1";
+    case kCyrillic: return "windows-1251";
+    default: return "UTF-16";
+    }
+}
+
+class Writer {
+public:
+    Writer(uint32_t seed, Encoding encoding) : m_rand{seed * 2654435761u + 7}, m_enc(encoding) {}
+
+    Text Document() {
+        Text doc;
+        if (const char* name = DeclaredName(m_enc))
+            doc += u"<?xml version=\"1.0\" encoding=\"" + Ascii(name) + u"\"?>\n";
+        m_subset = m_rand.Chance(40);
+        if (m_subset)
+            doc += u"<!DOCTYPE root [\n <!ELEMENT root ANY>\n"
+                   u" <!ATTLIST root xmlns CDATA #FIXED ''>\n"
+                   u" <!ATTLIST item kind CDATA 'plain' p:flag CDATA #IMPLIED>\n"
+                   u" <!ENTITY who \"world\">\n <!ENTITY sign \"&#x263A; &amp; more\">\n]>\n";
+        if (m_rand.Chance(30)) doc += u"<!-- before the root -->\n";
+        m_prefixed = m_rand.Chance(50);
+        doc += u"<root";
+        if (m_rand.Chance(40)) doc += u" xmlns=\"urn:kestrova:test\"";
+        if (m_prefixed) doc += u" xmlns:p='urn:kestrova:p'";
+        doc += Attributes();
+        doc += u">";
+        Children(doc, 1);
+        doc += u"</root>\n";
+        return doc;
+    }
+
+    // The document's bytes in its encoding.
+    std::string Bytes(const Text& doc) const {
+        std::string out;
+        if (m_enc == kUtf8Mark) out += "\xEF\xBB\xBF";
+        if (m_enc == kUtf16Le || m_enc == kUtf16Be) out += m_enc == kUtf16Le ? "\xFF\xFE" : "\xFE\xFF";
+        for (char16_t c : doc) {
+            switch (m_enc) {
+            case kLatin1: out += (char)(c & 0xFF); break;
+            case kCyrillic: out += (char)(c >= 0x410 ? c - 0x350 : c); break;
+            case kUtf16Le:
+            case kUtf16Bare:
+                out += (char)(c & 0xFF);
+                out += (char)(c >> 8);
+                break;
+            case kUtf16Be:
+                out += (char)(c >> 8);
+                out += (char)(c & 0xFF);
+                break;
+            default:
+                if (c < 0x80) {
+                    out += (char)c;
+                } else if (c < 0x800) {
+                    out += (char)(0xC0 | (c >> 6));
+                    out += (char)(0x80 | (c & 0x3F));
+                } else {
+                    out += (char)(0xE0 | (c >> 12));
+                    out += (char)(0x80 | ((c >> 6) & 0x3F));
+                    out += (char)(0x80 | (c & 0x3F));
+                }
+            }
+        }
+        return out;
+    }
+
+private:
+    static Text Ascii(const char* s) {
+        Text t;
+        while (*s) t += (char16_t)*s++;
+        return t;
+    }
+
+    // A character beyond ASCII that the encoding holds, else its reference.
+    Text Letter() {
+        static const char16_t kLatin[] = u"\u00e9\u00fc\u00df\u00c5";
+        static const char16_t kCyr[] = u"\u0416\u044f\u0431\u0414";
+        static const char16_t kOther[] = u"\uac00\u4e2d\u263a\u20ac";
+        const int which = m_rand.Below(3), i = m_rand.Below(4);
+        const char16_t c = which == 0 ? kLatin[i] : which == 1 ? kCyr[i] : kOther[i];
+        const bool held = m_enc == kLatin1 ? c <= 0xFF : m_enc == kCyrillic ? (c >= 0x410 && c <= 0x44F)
+                                                                           : true;
+        if (held) return Text(1, c);
+        char ref[16];
+        std::snprintf(ref, sizeof ref, m_rand.Chance(50) ? "&#%u;" : "&#x%X;", (unsigned)c);
+        return Ascii(ref);
+    }
+
+    Text Words(bool attribute) {
+        static const char* const kWords[] = {"alpha", "beta", "form", "grid", "x", "42", "a.b"};
+        Text t;
+        const int n = 1 + m_rand.Below(6);
+        for (int i = 0; i < n; ++i) {
+            if (i) {
+                const int gap = m_rand.Below(10);
+                t += gap == 0 ? u"\t" : gap == 1 ? u"\r\n" : gap == 2 ? u"\n" : u" ";
+            }
+            switch (m_rand.Below(9)) {
+            case 0: t += u"&amp;"; break;
+            case 1: t += attribute ? u"&lt;" : u"&lt;tag&gt;"; break;
+            case 2: t += attribute ? u"&quot;q&apos;" : u"\"q'"; break;
+            case 3: t += Letter(); break;
+            case 4: t += m_subset ? (m_rand.Chance(50) ? u"&who;" : u"&sign;") : u"&#65;"; break;
+            case 5: t += attribute ? u"&gt;" : u">"; break;
+            default: t += Ascii(kWords[m_rand.Below(7)]); break;
+            }
+        }
+        return t;
+    }
+
+    Text Name() {
+        static const char* const kNames[] = {"item", "row", "col", "a-b", "c_d", "e.f", "g1", "item"};
+        Text n = Ascii(kNames[m_rand.Below(8)]);
+        if (m_prefixed && m_rand.Chance(25)) n = u"p:" + n;
+        if (m_enc != kLatin1 && m_enc != kCyrillic && m_rand.Chance(5)) n += u"\u00e9";
+        return n;
+    }
+
+    Text Attributes() {
+        Text t;
+        static const char* const kAttrs[] = {"id", "kind", "value", "name", "x-y"};
+        bool used[5] = {};
+        const int n = m_rand.Below(4);
+        for (int i = 0; i < n; ++i) {
+            const int a = m_rand.Below(5);
+            if (used[a]) continue;
+            used[a] = true;
+            const bool single = m_rand.Chance(40);
+            Text v = Words(true);
+            if (single) {
+                for (char16_t& c : v)
+                    if (c == u'\'') c = u'_';
+            } else {
+                for (char16_t& c : v)
+                    if (c == u'"') c = u'_';
+            }
+            t += (m_rand.Chance(60) ? u" " : u"\n  ") + Ascii(kAttrs[a]) + u"=" +
+                 (single ? u"'" + v + u"'" : u"\"" + v + u"\"");
+        }
+        if (m_prefixed && m_rand.Chance(20)) t += u" p:flag=\"on\"";
+        return t;
+    }
+
+    void Children(Text& doc, int depth) {
+        const int n = depth > 3 ? 0 : m_rand.Below(5);
+        bool textBefore = false;
+        for (int i = 0; i < n; ++i) {
+            const int kind = m_rand.Below(10);
+            if (kind <= 1 && !textBefore) {
+                doc += m_rand.Chance(50) ? u"\n  <!-- a note -->\n" : u"\n  <?app do this?>\n";
+                continue;
+            }
+            textBefore = false;
+            if (kind == 2) {
+                doc += Words(false);
+                textBefore = true;
+                continue;
+            }
+            if (kind == 3) {
+                doc += u"<![CDATA[" + Words(true) + u" <not a tag> ]]>";
+                continue;
+            }
+            doc += u"\n" + Text((size_t)depth, u'\t');
+            const Text name = Name();
+            doc += u"<" + name + Attributes();
+            if (kind == 4) {
+                doc += m_rand.Chance(50) ? u"/>" : u" />";
+            } else if (kind == 5) {
+                doc += u">" + Words(false) + u"</" + name + u">";
+            } else {
+                doc += u">";
+                Children(doc, depth + 1);
+                doc += u"</" + name + u">";
+            }
+        }
+        if (n) doc += u"\n";
+    }
+
+    Lcg m_rand;
+    Encoding m_enc;
+    bool m_subset = false;
+    bool m_prefixed = false;
+};
+
+TEST(XmlCompare, TreeMatchesLibxml2OnWrittenDocuments) {
+    const int kDocuments = 320;
+    int compared = 0, subsets = 0;
+    size_t total = 0;
+    for (int i = 0; i < kDocuments; ++i) {
+        const Encoding encoding = (Encoding)(i % kEncodings);
+        Writer writer((uint32_t)i, encoding);
+        const Text doc = writer.Document();
+        const std::string bytes = writer.Bytes(doc);
+        SCOPED_TRACE("document " + std::to_string(i) + ", encoding " + std::to_string(encoding));
+        xmlDocPtr peerDoc = PeerDocument(bytes);
+        ASSERT_NE(peerDoc, nullptr) << (const char*)Xe_AString(doc.c_str(), (int)doc.size(), 65001);
+        const xmlNode* root = xmlDocGetRootElement(peerDoc);
+        ASSERT_NE(root, nullptr);
+        if (peerDoc->intSubset) ++subsets;
+        Form peer;
+        PeerForm(root, peer);
+        xmlFreeDoc(peerDoc);
 
         Xe_XmlDOM dom(65001);
-        ASSERT_EQ(dom.LoadXML(Xe_Buffer((const BYTE*)bytes.data(), (LONG)bytes.size())), 1) << path;
+        ASSERT_EQ(dom.LoadXML(Xe_Buffer((const BYTE*)bytes.data(), (LONG)bytes.size())), 1);
         const Xe_DOMElement* ours = nullptr;
-        for (int i = 0; i < dom.Count() && !ours; ++i)
-            if (const Xe_DOMElement* e = dom.GetItem(i); e && IsElement(e->GetKind())) ours = e;
-        ASSERT_NE(ours, nullptr) << path;
+        for (int k = 0; k < dom.Count() && !ours; ++k)
+            if (const Xe_DOMElement* e = dom.GetItem(k); e && IsElement(e->GetKind())) ours = e;
+        ASSERT_NE(ours, nullptr);
         Form mine;
         OursForm(*ours, mine);
         if (mine.out != peer.out) {
@@ -256,16 +454,18 @@ TEST(XmlCompare, TreeMatchesLibxml2OnTheMachinesXmlFiles) {
                 ++at;
             const size_t from = at > 60 ? at - 60 : 0;
             const Text a = mine.out.substr(from, 160), b = peer.out.substr(from, 160);
-            ADD_FAILURE() << path << " differs at " << at
+            ADD_FAILURE() << "differs at " << at
                           << "\n ours: " << (const char*)Xe_AString(a.c_str(), (int)a.size(), 65001)
-                          << "\n peer: "
-                          << (const char*)Xe_AString(b.c_str(), (int)b.size(), 65001);
+                          << "\n peer: " << (const char*)Xe_AString(b.c_str(), (int)b.size(), 65001);
         }
         total += mine.out.size();
         ++compared;
     }
+    // Every kind of document was there.
+    EXPECT_EQ(compared, kDocuments);
+    EXPECT_GT(subsets, kDocuments / 5);
     RecordProperty("compared", compared);
-    std::printf("compared %d files, %zu units of flat form\n", compared, total);
+    std::printf("compared %d documents, %zu units of flat form\n", compared, total);
 }
 
 } // namespace

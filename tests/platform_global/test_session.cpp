@@ -3,10 +3,13 @@
 
 #include <functional>
 
+#include <xeport/module.h>
+
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "global_test_util.h"
 #include "recording_host.h"
+#include "xe_bin_dir.h"
 
 namespace {
 
@@ -164,7 +167,17 @@ TEST(LoginArgument, QuotesTheStartDocumentAndAddsTheOpenStyle) {
 
 // ---- extension services
 
+// The stand-in of the default module lies under its name in a folder searched first.
+struct DoubleFolder {
+    DoubleFolder() {
+        EXPECT_TRUE(xeport::ComponentFolderAdd((XeBinDir() + u"/kvp_double").c_str()));
+        EXPECT_TRUE(xeport::ComponentFolderAdd(XeBinDir().c_str()));
+    }
+    ~DoubleFolder() { xeport::ComponentFoldersReset(); }
+};
+
 TEST(ExtensionServices, TheDefaultModuleAnswersByName) {
+    DoubleFolder folders;
     RecordingGlobal global;
     global.LoadDefaultExtApiService();
     EXPECT_FALSE(global.Reported((int)0x83b00001));

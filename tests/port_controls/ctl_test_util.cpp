@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <xeport/gditools.h>
+#include <xeport/userdraw.h>
 #include <xeport/userinput.h>
 
 namespace ctltest {
@@ -116,6 +117,26 @@ std::vector<uint32_t> Drawn(int width, int height, const std::function<void(HDC)
     DeleteObject(bmp);
     DeleteDC(dc);
     return out;
+}
+
+HIMAGELIST SolidPictures(int w, int h, UINT flags, std::initializer_list<COLORREF> colours) {
+    HIMAGELIST list = ImageList_Create(w, h, flags, 4, 4);
+    for (COLORREF c : colours) {
+        HDC screen = GetDC(nullptr);
+        HBITMAP b = CreateCompatibleBitmap(screen, w, h);
+        HDC mem = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(mem, b);
+        RECT r{0, 0, w, h};
+        HBRUSH brush = CreateSolidBrush(c);
+        FillRect(mem, &r, brush);
+        DeleteObject(brush);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        ImageList_AddMasked(list, b, RGB(255, 0, 255));
+        DeleteObject(b);
+    }
+    return list;
 }
 
 std::string Difference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want,

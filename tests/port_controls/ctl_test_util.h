@@ -10,6 +10,7 @@
 
 #include "ui_test_util.h"
 
+#include <xeport/commctrl.h>
 #include <xeport/wingdi.h>
 
 // Rectangles compare and print where lookup finds them, beside RECT itself.
@@ -55,6 +56,10 @@ HBITMAP Section32(int width, int height, void** bits);
 // Pixels of a width × height picture the test draws itself, with the DC's
 // default font (the control's when it has none).
 std::vector<uint32_t> Drawn(int width, int height, const std::function<void(HDC)>& draw);
+
+// An image list of w × h pictures (ILC_ flags), one of a solid colour for each
+// colour given; the caller destroys it.
+HIMAGELIST SolidPictures(int w, int h, UINT flags, std::initializer_list<COLORREF> colours);
 
 // Where two pictures differ, for failure messages ("" when they are the same).
 std::string Difference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want,

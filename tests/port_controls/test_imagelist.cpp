@@ -1,3 +1,4 @@
+#include "ctl_resources.h"
 #include "ctl_test_util.h"
 
 #include <cstring>
@@ -5,6 +6,7 @@
 #include <xeport/commctrl.h>
 #include <xeport/gditools.h>
 #include <xeport/icon.h>
+#include <xeport/module.h>
 #include <xeport/sysparams.h>
 #include <xeport/userdraw.h>
 
@@ -181,6 +183,50 @@ TEST_F(ImageListTest, ADraggedPictureKeepsWhatLiesBeneath) {
     EXPECT_EQ(nullptr, ImageList_GetDragImage(nullptr, nullptr));
     ImageList_Destroy(l);
     DeleteObject(strip);
+}
+
+TEST_F(ImageListTest, AListLoadsFromABitmapResourceCutByTheWidthGiven) {
+    // Three 16 x 17 pictures on white, each a square of its colour at (2, 3)-(14, 14).
+    HINSTANCE self = GetModuleHandleW(nullptr);
+    const uint32_t colours[] = {0xC80000, 0x00A000, 0x0000C8};
+    const struct {
+        const char* what;
+        COLORREF mask;
+        bool whiteClear;
+    } cases[] = {{"white masked", RGB(255, 255, 255), true},
+                 {"the top-left colour masked", CLR_DEFAULT, true},
+                 {"nothing masked", CLR_NONE, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HIMAGELIST l = ImageList_LoadImageW(self, MAKEINTRESOURCEW(IDB_STRIP3), 16, 1, c.mask, IMAGE_BITMAP, 0);
+        ASSERT_NE(nullptr, l);
+        EXPECT_EQ(3, ImageList_GetImageCount(l));
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(l, &cx, &cy);
+        EXPECT_EQ(16, cx);
+        EXPECT_EQ(17, cy);
+        IMAGEINFO info{};
+        EXPECT_TRUE(ImageList_GetImageInfo(l, 2, &info));
+        EXPECT_EQ((RECT{32, 0, 48, 17}), info.rcImage);
+        for (int k = 0; k < 3; ++k) {
+            const auto got = Draw(16, 17, kTeal, [&](HDC dc) { ImageList_Draw(l, k, dc, 0, 0, ILD_TRANSPARENT); });
+            const auto want = Draw(16, 17, c.whiteClear ? kTeal : 0xFFFFFF, [&](HDC dc) {
+                RECT sq{2, 3, 14, 14};
+                HBRUSH b = CreateSolidBrush(RGB(colours[k] >> 16, (colours[k] >> 8) & 0xFF, colours[k] & 0xFF));
+                FillRect(dc, &sq, b);
+                DeleteObject(b);
+            });
+            EXPECT_EQ("", ctltest::Difference(got, want, 16)) << k;
+        }
+        ImageList_Destroy(l);
+    }
+    // A picture as wide as the bitmap is high when no width is given; nothing for a
+    // resource that is not there or a kind that is not a bitmap.
+    HIMAGELIST square = ImageList_LoadImageW(self, MAKEINTRESOURCEW(IDB_STRIP3), 0, 1, CLR_NONE, IMAGE_BITMAP, 0);
+    EXPECT_EQ(2, ImageList_GetImageCount(square));
+    ImageList_Destroy(square);
+    EXPECT_EQ(nullptr, ImageList_LoadImageW(self, MAKEINTRESOURCEW(999), 16, 1, CLR_NONE, IMAGE_BITMAP, 0));
+    EXPECT_EQ(nullptr, ImageList_LoadImageW(self, MAKEINTRESOURCEW(IDB_STRIP3), 16, 1, CLR_NONE, IMAGE_ICON, 0));
 }
 
 } // namespace

@@ -120,22 +120,7 @@ struct ListViewTest : ControlTest {
     }
     // A list of solid pictures of one size, one per colour.
     HIMAGELIST Pictures(int size, std::initializer_list<COLORREF> colours) {
-        images = ImageList_Create(size, size, ILC_COLORDDB | ILC_MASK, 4, 4);
-        for (COLORREF c : colours) {
-            HDC screen = GetDC(nullptr);
-            HBITMAP b = CreateCompatibleBitmap(screen, size, size);
-            HDC mem = CreateCompatibleDC(screen);
-            ReleaseDC(nullptr, screen);
-            HGDIOBJ old = SelectObject(mem, b);
-            RECT r{0, 0, size, size};
-            HBRUSH brush = CreateSolidBrush(c);
-            FillRect(mem, &r, brush);
-            DeleteObject(brush);
-            SelectObject(mem, old);
-            DeleteDC(mem);
-            ImageList_AddMasked(images, b, RGB(255, 0, 255));
-            DeleteObject(b);
-        }
+        images = ctltest::SolidPictures(size, size, ILC_COLORDDB | ILC_MASK, colours);
         return images;
     }
     std::vector<UINT> Codes() const {

@@ -4,6 +4,8 @@
 #include <xeport/imagecodec.h>
 
 #include <cstdlib>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "gdi_test_util.h"
@@ -191,4 +193,147 @@ TEST_F(ImageCodec, GifTransparentIndexGivesAMaskOfItsPixelsAndTheUncovered) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(mask, nullptr);
     DeleteObject(picture);
+}
+
+namespace {
+
+// A bitmap file (with file header) or a packed DIB of an RLE picture: a 40-byte
+// header, the colour table and the coded bytes.
+std::vector<BYTE> RleDib(int w, int h, int bpp, const std::vector<RGBQUAD>& table,
+                         const std::vector<BYTE>& coded, bool file) {
+    BITMAPINFOHEADER bi{};
+    bi.biSize = sizeof bi;
+    bi.biWidth = w;
+    bi.biHeight = h;
+    bi.biPlanes = 1;
+    bi.biBitCount = (WORD)bpp;
+    bi.biCompression = bpp == 8 ? BI_RLE8 : BI_RLE4;
+    bi.biSizeImage = (DWORD)coded.size();
+    bi.biClrUsed = (DWORD)table.size();
+    std::vector<BYTE> out;
+    auto put = [&](const void* p, size_t n) {
+        out.insert(out.end(), (const BYTE*)p, (const BYTE*)p + n);
+    };
+    const size_t pixelsAt = 14 + sizeof bi + table.size() * sizeof(RGBQUAD);
+    if (file) {
+        BITMAPFILEHEADER fh{};
+        fh.bfType = 0x4D42;
+        fh.bfSize = (DWORD)(pixelsAt + coded.size());
+        fh.bfOffBits = (DWORD)pixelsAt;
+        put(&fh, sizeof fh);
+    }
+    put(&bi, sizeof bi);
+    put(table.data(), table.size() * sizeof(RGBQUAD));
+    put(coded.data(), coded.size());
+    return out;
+}
+
+std::vector<uint32_t> PixelsOf(HBITMAP b, int* w, int* h, int* bpp) {
+    std::vector<uint32_t> out;
+    BITMAP bm{};
+    if (!b || GetObjectW(b, sizeof bm, &bm) != (int)sizeof bm) return out;
+    *w = bm.bmWidth;
+    *h = bm.bmHeight;
+    *bpp = bm.bmBitsPixel;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, b);
+    for (int y = 0; y < *h; ++y)
+        for (int x = 0; x < *w; ++x) out.push_back(Px(GetPixel(dc, x, y)));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return out;
+}
+
+} // namespace
+
+TEST_F(ImageCodec, RleBitmapsDecodeRunsDeltasAndLineEndsClippedToThePicture) {
+    const std::vector<RGBQUAD> five = {
+        {0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};
+    const uint32_t K = kBlack, W = kWhite, R = kRed, G = kGreen, B = kBlue;
+    struct Case {
+        const char* name;
+        int w, h, bpp;
+        std::vector<BYTE> coded;
+        std::vector<uint32_t> want; // top-down
+    } cases[] = {
+        {"rle8",
+         5,
+         4,
+         8,
+         {
+             0x03, 0x02,                               // three of index 2
+             0x00, 0x03, 0x01, 0x04, 0x03, 0x00,       // absolute 1 4 3 (the 3 past the row), pad
+             0x00, 0x00,                               // end of line
+             0x00, 0x02, 0x02, 0x01,                   // delta: 2 right, 1 up
+             0x04, 0x01,                               // four of index 1, the last past the row
+             0x00, 0x00,                               // end of line
+             0x02, 0x03,                               // two of index 3
+             0x00, 0x01,                               // end of bitmap
+             0x05, 0x04,                               // after the end: not read
+         },
+         {G, G, K, K, K, //
+          K, K, W, W, W, //
+          K, K, K, K, K, //
+          R, R, R, W, B}},
+        {"rle4",
+         5,
+         3,
+         4,
+         {
+             0x05, 0x12,             // five nibbles alternating 1 and 2
+             0x00, 0x00,             // end of line
+             0x00, 0x03, 0x34, 0x10, // absolute 3 4 1, word-aligned already
+             0x04, 0x21,             // 2 1 2 1, the last two past the row
+             0x00, 0x00,             // end of line
+             0x00, 0x02, 0x03, 0x00, // delta: 3 right
+             0x01, 0x40,             // one of index 4
+             0x00, 0x01,             // end of bitmap
+         },
+         {K, K, K, B, K, //
+          G, B, W, R, W, //
+          W, R, W, R, W}},
+        {"rle8 hostile",
+         2,
+         2,
+         8,
+         {
+             0xFF, 0x01,             // 255 of index 1 on a row of two
+             0x00, 0x02, 0xFF, 0xFF, // a delta far beyond the picture
+             0x03, 0x02,             // nowhere to go
+             0x00, 0xFF, 0x01,       // an absolute run cut by the end of the data
+         },
+         {K, K, //
+          W, W}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RGBQUAD> table = five;
+        if (c.bpp == 4) table.resize(16, RGBQUAD{0, 0, 0, 0});
+        for (bool file : {true, false}) {
+            SCOPED_TRACE(file ? "file" : "packed");
+            const std::vector<BYTE> bytes = RleDib(c.w, c.h, c.bpp, table, c.coded, file);
+            HBITMAP b = file ? xeport::DecodeImageFile(bytes.data(), bytes.size())
+                             : xeport::CreateBitmapFromPackedDib(bytes.data(), bytes.size());
+            ASSERT_NE(b, nullptr);
+            int w = 0, h = 0, bpp = 0;
+            EXPECT_EQ(PixelsOf(b, &w, &h, &bpp), c.want);
+            EXPECT_EQ(w, c.w);
+            EXPECT_EQ(h, c.h);
+            EXPECT_EQ(bpp, c.bpp);
+            DeleteObject(b);
+        }
+    }
+    // A few bytes standing for millions of pixels are no picture; a large one whose
+    // bytes could paint it is.
+    for (const auto& [w, h, bytes, made] :
+         {std::tuple{4096, 4096, (size_t)2, false}, std::tuple{1024, 1024, (size_t)2, true},
+          std::tuple{2048, 1024, (size_t)16384, true}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        std::vector<BYTE> coded(bytes, 0);
+        coded[bytes - 1] = 0x01; // pairs of end of line, then the end of the bitmap
+        const std::vector<BYTE> file = RleDib(w, h, 8, five, coded, true);
+        HBITMAP b = xeport::DecodeImageFile(file.data(), file.size());
+        EXPECT_EQ(b != nullptr, made);
+        if (b) DeleteObject(b);
+    }
 }

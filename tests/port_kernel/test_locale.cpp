@@ -284,3 +284,80 @@ TEST(WidthMapping, BothWaysAndErrors) {
     EXPECT_EQ(u'\uff41', out[0]);
     EXPECT_EQ(u'\0', out[1]);
 }
+
+TEST(LocaleInfo, MonthNamesFollowingADayTakeTheFormOfThatContext) {
+    const SYSTEMTIME march5 = Time(2024, 3, 5, 0, 0, 0);
+    EXPECT_EQ(u"5 марта 2024 г.", DateText(1049, DATE_LONGDATE, march5));
+    EXPECT_EQ(u"05 марта", DateText(1049, 0, march5, u"dd MMMM"));
+    // A month alone, or before its day, keeps the name of the table.
+    EXPECT_EQ(u"Март 2024", DateText(1049, 0, march5, u"MMMM yyyy"));
+    EXPECT_EQ(u"Март 5", DateText(1049, 0, march5, u"MMMM d"));
+    EXPECT_EQ(u"марта", Info(1049, (LOCALE_SMONTHNAME1 + 2) | LOCALE_RETURN_GENITIVE_NAMES));
+    EXPECT_EQ(u"Март", Info(1049, (LOCALE_SMONTHNAME1 + 2)));
+    // Languages without such a form are unchanged.
+    EXPECT_EQ(u"Tuesday, March 5, 2024", DateText(1033, DATE_LONGDATE, march5));
+    EXPECT_EQ(u"March", Info(1033, (LOCALE_SMONTHNAME1 + 2) | LOCALE_RETURN_GENITIVE_NAMES));
+    EXPECT_EQ(u"5. März 2024", DateText(1031, 0, march5, u"d. MMMM yyyy"));
+    // And so for a locale from ICU's data.
+    EXPECT_EQ(u"5 marca 2024", DateText(1045, DATE_LONGDATE, march5));
+    EXPECT_EQ(u"marzec 2024", DateText(1045, 0, march5, u"MMMM yyyy"));
+}
+
+TEST(LocaleInfo, LocalesOfTheSystemsTablesAnswerFromIcu) {
+    const struct {
+        LCID lcid;
+        const char16_t* codePage;
+        const char16_t* decimal;
+        const char16_t* thousand; // null: not checked
+    } cases[] = {
+        {1045, u"1250", u",", u"\u00a0"}, {1029, u"1250", u",", u"\u00a0"},
+        {1055, u"1254", u",", u"."},      {1054, u"874", u".", u","},
+        {1037, u"1255", u".", u","},      {5121, u"1256", u",", u"."},
+        {1066, u"1258", u",", u"."},      {1058, u"1251", u",", u"\u00a0"},
+        {1032, u"1253", u",", u"."},      {2087, u"1257", u",", u"\u00a0"},
+        {1063, u"1257", u",", u"\u00a0"}, {1091, u"1254", u",", u"\u00a0"},
+        {1053, u"1252", u",", u"\u00a0"}, {3084, u"1252", u",", u"\u00a0"},
+        {11274, u"1252", u",", u"."},     {3081, u"1252", u".", u","},
+        {2070, u"1252", u",", u"\u00a0"}, {1043, u"1252", u",", u"."},
+        {3098, u"1251", u",", u"."},      {2055, u"1252", u".", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lcid);
+        EXPECT_TRUE(xeport::LocaleHasTable(c.lcid));
+        EXPECT_EQ(c.codePage, Info(c.lcid, LOCALE_IDEFAULTANSICODEPAGE));
+        EXPECT_EQ(c.decimal, Info(c.lcid, LOCALE_SDECIMAL));
+        if (c.thousand) EXPECT_EQ(c.thousand, Info(c.lcid, LOCALE_STHOUSAND));
+        EXPECT_EQ(u"3;0", Info(c.lcid, LOCALE_SGROUPING));
+        for (LCTYPE t = LOCALE_SDAYNAME1; t <= LOCALE_SABBREVMONTHNAME12; ++t)
+            EXPECT_NE(u"", Info(c.lcid, t)) << t;
+    }
+    EXPECT_EQ(u"pl-PL", Info(1045, LOCALE_SNAME));
+    EXPECT_EQ(u"Polish", Info(1045, LOCALE_SENGLANGUAGE));
+    EXPECT_EQ(u"Polish (Poland)", Info(1045, LOCALE_SLANGUAGE));
+    EXPECT_EQ(u"0", Info(1045, LOCALE_IFIRSTDAYOFWEEK));
+    EXPECT_EQ(u"6", Info(4105, LOCALE_IFIRSTDAYOFWEEK));
+
+    // Numbers, amounts, dates and times in their conventions.
+    EXPECT_EQ(u"1\u00a0234\u00a0567,89", Number(1045, u"1234567.891"));
+    EXPECT_EQ(u"-1\u00a0234,50 zł", Currency(1045, u"-1234.5"));
+    EXPECT_EQ(u"1\u00a0234,50 zł", Currency(1045, u"1234.5"));
+    EXPECT_EQ(u"-₺1.234,50", Currency(1055, u"-1234.5"));
+    EXPECT_EQ(u"€ -1.234,50", Currency(1043, u"-1234.5"));
+    EXPECT_EQ(u"€ 1.234,50", Currency(1043, u"1234.5"));
+    EXPECT_EQ(u"-1\u00a0234,50 kr", Currency(1053, u"-1234.5"));
+    EXPECT_EQ(u"-$ 1.234,50", Currency(11274, u"-1234.5"));
+    const SYSTEMTIME march5 = Time(2024, 3, 5, 13, 5, 9);
+    EXPECT_EQ(u"5.03.2024", DateText(1045, DATE_SHORTDATE, march5));
+    EXPECT_EQ(u"5 มีนาคม 2024", DateText(1054, DATE_LONGDATE, march5));
+    EXPECT_EQ(u"2024-03-05", DateText(1053, DATE_SHORTDATE, march5));
+    EXPECT_EQ(u"13:05:09", TimeText(1045, march5));
+    EXPECT_EQ(u"1:05:09 p.m.", TimeText(4105, march5));
+    EXPECT_EQ(u"13 h 05 min 09 s", TimeText(3084, march5));
+
+    // The table's own rows keep their conventions; an LCID no table names is the
+    // invariant locale still.
+    EXPECT_EQ(u"($1,234.50)", Currency(1033, u"-1234.5"));
+    EXPECT_EQ(u"-€ 1.234,50", Currency(1040, u"-1234.5"));
+    EXPECT_FALSE(xeport::LocaleHasTable(1081));
+    EXPECT_EQ(u"1252", Info(1081, LOCALE_IDEFAULTANSICODEPAGE));
+}

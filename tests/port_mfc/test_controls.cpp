@@ -330,4 +330,153 @@ TEST_F(ControlClassesTest, ListHeaderImageListToolTipAndStatusBarMembers) {
     EXPECT_EQ(102, r.left);
 }
 
+// A tree whose items are the window's own, as the tree component's is: texts asked
+// for through the reflected notification; the right press hears the release first.
+class RowTree : public CTreeCtrl {
+public:
+    std::vector<std::string> order;
+    void OnGetDispInfo(NMHDR* nm, LRESULT* result) {
+        auto* di = (NMTVDISPINFOW*)nm;
+        static std::u16string text;
+        text = u"row " + std::u16string(1, (char16_t)(u'0' + di->item.lParam));
+        di->item.pszText = text.data();
+        order.push_back("text of " + std::to_string(di->item.lParam));
+        *result = 0;
+    }
+    void OnRClick(NMHDR*, LRESULT* result) {
+        order.push_back("right click");
+        *result = 1;
+    }
+    void OnRButtonDown(UINT, POINT) {
+        order.push_back("press");
+        Default();
+        order.push_back("press returns");
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(RowTree, CTreeCtrl)
+ON_NOTIFY_REFLECT(TVN_GETDISPINFOW, OnGetDispInfo)
+ON_NOTIFY_REFLECT(NM_RCLICK, OnRClick)
+ON_WM_RBUTTONDOWN()
+END_MESSAGE_MAP()
+
+TEST_F(ControlClassesTest, TreeToolbarAndLoadedImageListMembers) {
+    RowTree tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_CHECKBOXES, RECT{0, 0, 200, 120}, &host, 5));
+    HTREEITEM a = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, LPSTR_TEXTCALLBACKW, 0, 0, 0, 0, 1, TVI_ROOT, TVI_LAST);
+    HTREEITEM b = tree.InsertItem(u"b", a);
+    HTREEITEM c = tree.InsertItem(u"c", 1, 1, TVI_ROOT, TVI_FIRST);
+    EXPECT_EQ(3u, tree.GetCount());
+    EXPECT_EQ(c, tree.GetRootItem());
+    EXPECT_EQ(a, tree.GetNextSiblingItem(c));
+    EXPECT_EQ(c, tree.GetPrevSiblingItem(a));
+    EXPECT_EQ(b, tree.GetChildItem(a));
+    EXPECT_EQ(a, tree.GetParentItem(b));
+    EXPECT_TRUE(tree.ItemHasChildren(a));
+    EXPECT_FALSE(tree.ItemHasChildren(b));
+    EXPECT_EQ(std::u16string(u"row 1"), tree.GetItemText(a));
+    EXPECT_EQ((std::vector<std::string>{"text of 1"}), tree.order);
+    EXPECT_TRUE(tree.SetItemText(b, u"bee"));
+    EXPECT_EQ(std::u16string(u"bee"), tree.GetItemText(b));
+    EXPECT_TRUE(tree.SetItemData(b, 42));
+    EXPECT_EQ(42u, tree.GetItemData(b));
+    int image = -9, selected = -9;
+    EXPECT_TRUE(tree.GetItemImage(c, image, selected));
+    EXPECT_EQ(1, image);
+    EXPECT_TRUE(tree.SetCheck(c, TRUE));
+    EXPECT_TRUE(tree.GetCheck(c));
+    EXPECT_TRUE(tree.SetCheck(c, FALSE));
+    EXPECT_FALSE(tree.GetCheck(c));
+    EXPECT_TRUE(tree.Expand(a, TVE_EXPAND));
+    EXPECT_EQ((UINT)TVIS_EXPANDED, tree.GetItemState(a, TVIS_EXPANDED));
+    EXPECT_EQ(b, tree.GetNextVisibleItem(a));
+    EXPECT_TRUE(tree.SelectItem(b));
+    EXPECT_EQ(b, tree.GetSelectedItem());
+    EXPECT_TRUE(tree.SelectDropTarget(c));
+    EXPECT_EQ(c, tree.GetDropHilightItem());
+    EXPECT_EQ(c, tree.GetFirstVisibleItem());
+    RECT r{};
+    EXPECT_TRUE(tree.GetItemRect(b, &r, FALSE));
+    EXPECT_EQ(2 * 18, r.top);
+    UINT flags = 0;
+    EXPECT_EQ(b, tree.HitTest(POINT{190, r.top + 2}, &flags));
+    EXPECT_EQ((UINT)TVHT_ONITEMRIGHT, flags);
+    tree.SetIndent(24);
+    EXPECT_EQ(24u, tree.GetIndent());
+    EXPECT_EQ(18, tree.SetItemHeight(30));
+    EXPECT_EQ(30, tree.GetItemHeight());
+    EXPECT_EQ(30, tree.SetItemHeight(-1));
+    EXPECT_EQ((COLORREF)CLR_NONE, tree.SetBkColor(RGB(1, 2, 3)));
+    EXPECT_EQ(RGB(1, 2, 3), tree.GetBkColor());
+    EXPECT_EQ((COLORREF)CLR_NONE, tree.SetTextColor(RGB(4, 5, 6)));
+    EXPECT_EQ(RGB(4, 5, 6), tree.GetTextColor());
+    EXPECT_EQ(6u, tree.GetVisibleCount());
+
+    // The right press returns after the release, which its notification tells (the
+    // control paints meanwhile, asking for texts).
+    tree.order.clear();
+    tree.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+    std::vector<std::string> presses;
+    for (const std::string& line : tree.order)
+        if (line.rfind("text of", 0) != 0) presses.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{"press", "right click", "press returns"}), presses);
+
+    // Image lists from a bitmap resource.
+    CImageList strip;
+    ASSERT_TRUE(strip.Create(601, 16, 1, RGB(255, 255, 255)));
+    EXPECT_EQ(3, strip.GetImageCount());
+    IMAGEINFO info{};
+    EXPECT_TRUE(strip.GetImageInfo(0, &info));
+    EXPECT_EQ(16, info.rcImage.right - info.rcImage.left);
+    EXPECT_EQ(nullptr, tree.SetImageList(&strip, TVSIL_NORMAL));
+    EXPECT_EQ(strip.m_hImageList, tree.GetImageList(TVSIL_NORMAL));
+    EXPECT_TRUE(tree.DeleteItem(a));
+    EXPECT_EQ(1u, tree.GetCount());
+    EXPECT_TRUE(tree.DeleteAllItems());
+    EXPECT_EQ(0u, tree.GetCount());
+    CImageList none;
+    EXPECT_FALSE(none.Create(999, 16, 1, RGB(255, 255, 255)));
+
+    CToolBarCtrl bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NORESIZE | CCS_NODIVIDER,
+                           RECT{0, 130, 200, 160}, &host, 20));
+    EXPECT_EQ(0, bar.AddStrings(u"Go\0Stop\0"));
+    bar.SetImageList(&strip);
+    const TBBUTTON buttons[] = {{0, 7, TBSTATE_ENABLED, BTNS_AUTOSIZE, {}, 0, 0},
+                                {2, 8, TBSTATE_ENABLED, BTNS_AUTOSIZE | BTNS_CHECK, {}, 0, 1}};
+    EXPECT_TRUE(bar.AddButtons(2, buttons));
+    EXPECT_EQ(2, bar.GetButtonCount());
+    EXPECT_EQ(1, bar.CommandToIndex(8));
+    EXPECT_EQ(std::u16string(u"Stop"), bar.GetButtonText(8));
+    EXPECT_TRUE(bar.GetItemRect(0, &r));
+    EXPECT_EQ(0, r.left);
+    EXPECT_EQ(16 + 4 + 16 + 7, r.right);
+    EXPECT_EQ(17 + 7, r.bottom);
+    EXPECT_TRUE(bar.GetRect(8, &r));
+    EXPECT_EQ(43, r.left);
+    POINT p{44, 3};
+    EXPECT_EQ(1, bar.HitTest(&p));
+    EXPECT_TRUE(bar.PressButton(7));
+    EXPECT_TRUE(bar.IsButtonPressed(7));
+    EXPECT_TRUE(bar.CheckButton(8));
+    EXPECT_TRUE(bar.IsButtonChecked(8));
+    EXPECT_TRUE(bar.EnableButton(7, FALSE));
+    EXPECT_FALSE(bar.IsButtonEnabled(7));
+    EXPECT_EQ(TBSTATE_PRESSED, bar.GetState(7));
+    EXPECT_EQ(-1, bar.SetHotItem(1));
+    EXPECT_EQ(1, bar.GetHotItem());
+    EXPECT_TRUE(bar.SetButtonSize(SIZE{40, 30}));
+    EXPECT_EQ(MAKELONG(40, 30), (LONG)bar.GetButtonSize());
+    TBBUTTON got{};
+    EXPECT_TRUE(bar.GetButton(1, &got));
+    EXPECT_EQ(8, got.idCommand);
+    EXPECT_EQ(1, got.iString);
+    EXPECT_TRUE(bar.DeleteButton(0));
+    EXPECT_EQ(1, bar.GetButtonCount());
+    bar.SetImageList((HIMAGELIST) nullptr);
+    bar.DestroyWindow();
+    tree.SetImageList((HIMAGELIST) nullptr, TVSIL_NORMAL);
+    tree.DestroyWindow();
+}
+
 } // namespace

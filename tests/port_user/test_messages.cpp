@@ -1,8 +1,10 @@
 // Posting, sending across threads, retrieval order and filters, modal loops.
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include <xeport/event.h>
+#include <xeport/processmsg.h>
 #include <xeport/threadid.h>
 
 #include "ui_test_util.h"
@@ -303,4 +305,51 @@ TEST_F(Messages, AWaitForAnEventAlsoEndsOnAMessageOrItsTime) {
     const uint64_t still = xeport::ClockTickMs();
     EXPECT_EQ(WAIT_TIMEOUT, xeport::MsgWaitForEvent(nullptr, 5, WaitClock::System));
     EXPECT_EQ(xeport::ClockTickMs(), still);
+}
+
+// A send with a limit: answered in time it gives the answer; past the limit the
+// sender goes on, and a receiver still reading its copy data reads the bytes as
+// they were sent, from a copy that outlives the sender's.
+TEST_F(Messages, ASendWithALimitLeavesALateReceiverItsOwnCopy) {
+    static std::atomic<bool> s_go{false};
+    static std::atomic<int> s_read{-1};
+    OwnerThread owner([](HWND w) {
+        SetHandler(w, [](HWND, UINT m, WPARAM wp, LPARAM lp, LRESULT* r) {
+            if (m == WM_USER) {
+                *r = (LRESULT)wp + 1;
+                return true;
+            }
+            if (m != WM_COPYDATA) return false;
+            while (!s_go) std::this_thread::yield();
+            const auto* cds = (const COPYDATASTRUCT*)lp;
+            s_read = cds->cbData == 4 && std::memcmp(cds->lpData, "data", 4) == 0 ? (int)cds->dwData : 0;
+            *r = 1;
+            return true;
+        });
+    });
+    DWORD_PTR answer = 0;
+    EXPECT_NE(0, SendMessageTimeoutW(owner.hwnd, WM_USER, 6, 0, SMTO_NORMAL, 5000, &answer));
+    EXPECT_EQ(7u, answer);
+    {
+        char bytes[4] = {'d', 'a', 't', 'a'};
+        COPYDATASTRUCT cds{9, 4, bytes};
+        EXPECT_EQ(0, SendMessageTimeoutW(owner.hwnd, WM_COPYDATA, 0, (LPARAM)&cds, SMTO_NORMAL, 30, &answer));
+        EXPECT_EQ((DWORD)ERROR_TIMEOUT, GetLastError());
+        EXPECT_EQ(0u, answer);
+        std::memset(bytes, 'x', sizeof bytes);
+    }
+    s_go = true;
+    // The next send is handled after the late one, which has read its copy by then.
+    EXPECT_NE(0, SendMessageTimeoutW(owner.hwnd, WM_USER, 1, 0, SMTO_NORMAL, 5000, &answer));
+    EXPECT_EQ(9, s_read.load());
+    // A stale handle, and this thread's own window, called directly.
+    EXPECT_EQ(0, SendMessageTimeoutW((HWND)(uintptr_t)0x7ffe0001, WM_USER, 0, 0, SMTO_NORMAL, 10, &answer));
+    HWND mine = MakeTop(WS_POPUP);
+    SetHandler(mine, [](HWND, UINT m, WPARAM wp, LPARAM, LRESULT* r) {
+        if (m != WM_USER) return false;
+        *r = (LRESULT)wp * 3;
+        return true;
+    });
+    EXPECT_NE(0, SendMessageTimeoutW(mine, WM_USER, 5, 0, SMTO_BLOCK, 0, &answer));
+    EXPECT_EQ(15u, answer);
 }

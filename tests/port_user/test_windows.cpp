@@ -1,6 +1,8 @@
 // Classes, creation and destruction, window data, the tree, text.
 #include <cstring>
 
+#include <xeport/userflash.h>
+
 #include "ui_test_util.h"
 
 using namespace uitest;
@@ -304,4 +306,39 @@ TEST_F(Windows, TextThroughMessages) {
     });
     EXPECT_EQ(GetWindowTextW(w, buf, 16), 3);
     EXPECT_EQ(std::u16string(buf), u"own");
+}
+
+// FlashWindowEx answers whether the window was flashing; bad records and handles
+// are refused.
+TEST_F(Windows, AFlashIsKeptPerWindowUntilItEnds) {
+    HWND w = MakeTop(WS_OVERLAPPEDWINDOW);
+    FLASHWINFO info{sizeof(FLASHWINFO), w, FLASHW_ALL | FLASHW_TIMER, 0, 0};
+    EXPECT_FALSE(FlashWindowEx(&info));
+    EXPECT_TRUE(FlashWindowEx(&info));
+    xeport::FlashState state;
+    ASSERT_TRUE(xeport::GetFlashState(w, &state));
+    EXPECT_EQ((DWORD)(FLASHW_ALL | FLASHW_TIMER), state.flags);
+    EXPECT_EQ(GetCaretBlinkTime(), state.rateMs);
+    info.dwFlags = FLASHW_STOP;
+    EXPECT_TRUE(FlashWindowEx(&info));
+    EXPECT_FALSE(FlashWindowEx(&info));
+    // Two flashes at 50 ms: over after 100 ms of the layer's clock.
+    info = FLASHWINFO{sizeof(FLASHWINFO), w, FLASHW_CAPTION, 2, 50};
+    EXPECT_FALSE(FlashWindowEx(&info));
+    xeport::ClockAdvance(99);
+    ASSERT_TRUE(xeport::GetFlashState(w, &state));
+    EXPECT_EQ((DWORD)FLASHW_CAPTION, state.flags);
+    xeport::ClockAdvance(1);
+    ASSERT_TRUE(xeport::GetFlashState(w, &state));
+    EXPECT_EQ((DWORD)FLASHW_STOP, state.flags);
+
+    info.cbSize = 4;
+    EXPECT_FALSE(FlashWindowEx(&info));
+    EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError());
+    EXPECT_FALSE(FlashWindowEx(nullptr));
+    DestroyWindow(w);
+    info.cbSize = sizeof(FLASHWINFO);
+    EXPECT_FALSE(FlashWindowEx(&info));
+    EXPECT_EQ((DWORD)ERROR_INVALID_WINDOW_HANDLE, GetLastError());
+    EXPECT_FALSE(xeport::GetFlashState(w, &state));
 }

@@ -55,6 +55,10 @@ struct DisplayTopLook {
     std::u16string title; // the window's text
     HICON icon = nullptr; // its big icon, else its small one
     uint32_t raised = 0;  // grows each time the window comes to the top of its band
+    // FlashWindowEx: 0 none, 1 a counted flash (one brief request), 2 until the
+    // window is focused; flashSerial grows with each request.
+    int flash = 0;
+    uint32_t flashSerial = 0;
     bool operator==(const DisplayTopLook&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "xeport/wingdi.h"
@@ -21,6 +22,24 @@ XE_PORT_UI_API HBITMAP DecodeImageFile(const void* data, size_t size);
 // monochrome bitmap of the picture's size whose 1 bits mark the transparent pixels
 // (those of the index and those the image leaves uncovered); else null.
 XE_PORT_UI_API HBITMAP DecodeImageFile(const void* data, size_t size, HBITMAP* mask);
+
+// A 32-bit top-down DIB section of width x height and its pixels (0x00RRGGBB), as the
+// decoders make them; null (pixels null) for no pixels or more than 16M.
+XE_PORT_UI_API HBITMAP MakePictureSection(int width, int height, uint32_t** pixels);
+
+// The first image of a GIF file as it is held, not yet composed onto its screen.
+struct GifImage {
+    int screenWidth = 0, screenHeight = 0;
+    long background = -1; // the global table's background entry as 0x00RRGGBB, else -1
+    int left = 0, top = 0, width = 0, height = 0;
+    int transparent = -1;    // the graphic control extension's transparent index, or -1
+    bool localTable = false; // colours from the image's own table, else the global one's
+    std::vector<uint32_t> colours; // 0x00RRGGBB, as 32-bit DIB pixels hold them
+    std::vector<BYTE> indexes;     // width x height, rows top-down, interlacing undone
+};
+// Decodes the first image of a GIF file into out; false (out empty) for damaged data,
+// an image without a colour table or one larger than a picture may be.
+XE_PORT_UI_API bool DecodeGifImage(const void* data, size_t size, GifImage& out);
 
 // A DIB section from a packed DIB (header, colour table, pixels) held in size bytes;
 // null when the header is not one GDI reads or the bytes do not hold it all. Extra

@@ -25,6 +25,9 @@ typedef DWORD LCTYPE;
 // Flags of the locale calls.
 #define LOCALE_NOUSEROVERRIDE 0x80000000
 #define LOCALE_RETURN_NUMBER 0x20000000
+// With LOCALE_SMONTHNAME1 to 12: the name as it follows a day, where the language has
+// such a form (Russian "марта"); else the usual name.
+#define LOCALE_RETURN_GENITIVE_NAMES 0x10000000
 
 // Information kinds of GetLocaleInfoW.
 #define LOCALE_ILANGUAGE 0x0001
@@ -148,7 +151,9 @@ XE_PORT_KERNEL_API int GetTimeFormatW(LCID lcid, DWORD flags, const SYSTEMTIME* 
 
 namespace xeport {
 
-// 1 when the table has a row of its own for the LCID (the defaults resolved).
+// 1 when the LCID has a row (the defaults resolved): one of the layer's own table, or
+// one made from ICU's data for the LCIDs the system's locale tables name; 0 when the
+// invariant row answers.
 XE_PORT_KERNEL_API BOOL LocaleHasTable(LCID lcid);
 
 // The digits with separator between groups sized by a NUMBERFMTW Grouping value,

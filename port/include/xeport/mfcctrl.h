@@ -8,11 +8,16 @@
 // or the reflected message sent to it).
 #pragma once
 
+#include <cstring>
+#include <string>
+
 #include "xeport/btnctl.h"
 #include "xeport/commctrl.h"
 #include "xeport/editctl.h"
+#include "xeport/icon.h"
 #include "xeport/listctl.h"
 #include "xeport/mfc.h"
+#include "xeport/module.h"
 #include "xeport/staticctl.h"
 
 // What the control classes share: questions to the control from const members.
@@ -486,6 +491,15 @@ public:
     BOOL Create(int cx, int cy, UINT flags, int initial, int grow) {
         return Attach(ImageList_Create(cx, cy, flags, initial, grow));
     }
+    // The pictures of a bitmap resource, cx wide, the mask colour's pixels clear
+    // (ImageList_LoadImageW), of the module given (null: the program).
+    BOOL Create(LPCWSTR bitmap, int cx, int grow, COLORREF mask, HINSTANCE module = nullptr) {
+        return Attach(ImageList_LoadImageW(module ? module : GetModuleHandleW(nullptr), bitmap, cx, grow, mask,
+                                           IMAGE_BITMAP, LR_CREATEDIBSECTION));
+    }
+    BOOL Create(UINT bitmapId, int cx, int grow, COLORREF mask, HINSTANCE module = nullptr) {
+        return Create(MAKEINTRESOURCEW(bitmapId), cx, grow, mask, module);
+    }
     BOOL Attach(HIMAGELIST list) {
         if (!list || m_hImageList) return FALSE;
         m_hImageList = list;
@@ -512,6 +526,7 @@ public:
     int Replace(int index, HICON icon) { return ImageList_ReplaceIcon(m_hImageList, index, icon); }
     BOOL Remove(int index) { return ImageList_Remove(m_hImageList, index); }
     HICON ExtractIcon(int index) { return ImageList_GetIcon(m_hImageList, index, ILD_NORMAL); }
+    BOOL GetImageInfo(int index, IMAGEINFO* info) const { return ImageList_GetImageInfo(m_hImageList, index, info); }
     COLORREF SetBkColor(COLORREF colour) { return ImageList_SetBkColor(m_hImageList, colour); }
     COLORREF GetBkColor() const { return ImageList_GetBkColor(m_hImageList); }
     BOOL SetOverlayImage(int image, int overlay) { return ImageList_SetOverlayImage(m_hImageList, image, overlay); }
@@ -729,6 +744,250 @@ public:
 
 private:
     CHeaderCtrl m_header;
+};
+
+// A tree view object: each member one message of the control.
+class CTreeCtrl : public CXeControl {
+public:
+    CTreeCtrl() = default;
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+        return CWnd::Create(WC_TREEVIEWW, nullptr, style, rect, parent, id);
+    }
+    BOOL CreateEx(DWORD exStyle, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+        return CWnd::CreateEx(exStyle, WC_TREEVIEWW, nullptr, style, rect.left, rect.top, rect.right - rect.left,
+                              rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, (HMENU)(UINT_PTR)id);
+    }
+
+    HTREEITEM InsertItem(LPTVINSERTSTRUCTW insert) {
+        return (HTREEITEM)SendMessage(TVM_INSERTITEMW, 0, (LPARAM)insert);
+    }
+    HTREEITEM InsertItem(UINT mask, LPCWSTR text, int image, int selectedImage, UINT state, UINT stateMask,
+                         LPARAM param, HTREEITEM parent, HTREEITEM after) {
+        TVINSERTSTRUCTW in{};
+        in.hParent = parent;
+        in.hInsertAfter = after;
+        in.item.mask = mask;
+        in.item.pszText = const_cast<LPWSTR>(text);
+        in.item.iImage = image;
+        in.item.iSelectedImage = selectedImage;
+        in.item.state = state;
+        in.item.stateMask = stateMask;
+        in.item.lParam = param;
+        return InsertItem(&in);
+    }
+    HTREEITEM InsertItem(LPCWSTR text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST) {
+        return InsertItem(TVIF_TEXT, text, 0, 0, 0, 0, 0, parent, after);
+    }
+    HTREEITEM InsertItem(LPCWSTR text, int image, int selectedImage, HTREEITEM parent = TVI_ROOT,
+                         HTREEITEM after = TVI_LAST) {
+        return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, text, image, selectedImage, 0, 0, 0, parent,
+                          after);
+    }
+    BOOL DeleteItem(HTREEITEM item) { return (BOOL)SendMessage(TVM_DELETEITEM, 0, (LPARAM)item); }
+    BOOL DeleteAllItems() { return (BOOL)SendMessage(TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT); }
+    // code: TVE_EXPAND, TVE_COLLAPSE or TVE_TOGGLE.
+    BOOL Expand(HTREEITEM item, UINT code) { return (BOOL)SendMessage(TVM_EXPAND, code, (LPARAM)item); }
+    BOOL EnsureVisible(HTREEITEM item) { return (BOOL)SendMessage(TVM_ENSUREVISIBLE, 0, (LPARAM)item); }
+    BOOL Select(HTREEITEM item, UINT code) { return (BOOL)SendMessage(TVM_SELECTITEM, code, (LPARAM)item); }
+    BOOL SelectItem(HTREEITEM item) { return Select(item, TVGN_CARET); }
+    BOOL SelectDropTarget(HTREEITEM item) { return Select(item, TVGN_DROPHILITE); }
+    BOOL SelectSetFirstVisible(HTREEITEM item) { return Select(item, TVGN_FIRSTVISIBLE); }
+
+    HTREEITEM GetNextItem(HTREEITEM item, UINT code) const {
+        return (HTREEITEM)Ask(TVM_GETNEXTITEM, code, (LPARAM)item);
+    }
+    HTREEITEM GetRootItem() const { return GetNextItem(nullptr, TVGN_ROOT); }
+    HTREEITEM GetChildItem(HTREEITEM item) const { return GetNextItem(item, TVGN_CHILD); }
+    HTREEITEM GetNextSiblingItem(HTREEITEM item) const { return GetNextItem(item, TVGN_NEXT); }
+    HTREEITEM GetPrevSiblingItem(HTREEITEM item) const { return GetNextItem(item, TVGN_PREVIOUS); }
+    HTREEITEM GetParentItem(HTREEITEM item) const { return GetNextItem(item, TVGN_PARENT); }
+    HTREEITEM GetFirstVisibleItem() const { return GetNextItem(nullptr, TVGN_FIRSTVISIBLE); }
+    HTREEITEM GetNextVisibleItem(HTREEITEM item) const { return GetNextItem(item, TVGN_NEXTVISIBLE); }
+    HTREEITEM GetPrevVisibleItem(HTREEITEM item) const { return GetNextItem(item, TVGN_PREVIOUSVISIBLE); }
+    HTREEITEM GetLastVisibleItem() const { return GetNextItem(nullptr, TVGN_LASTVISIBLE); }
+    HTREEITEM GetSelectedItem() const { return GetNextItem(nullptr, TVGN_CARET); }
+    HTREEITEM GetDropHilightItem() const { return GetNextItem(nullptr, TVGN_DROPHILITE); }
+
+    BOOL GetItem(TVITEMW* item) const { return (BOOL)Ask(TVM_GETITEMW, 0, (LPARAM)item); }
+    BOOL SetItem(TVITEMW* item) { return (BOOL)SendMessage(TVM_SETITEMW, 0, (LPARAM)item); }
+    BOOL SetItem(HTREEITEM item, UINT mask, LPCWSTR text, int image, int selectedImage, UINT state,
+                 UINT stateMask, LPARAM param) {
+        TVITEMW it{};
+        it.mask = mask | TVIF_HANDLE;
+        it.hItem = item;
+        it.pszText = const_cast<LPWSTR>(text);
+        it.iImage = image;
+        it.iSelectedImage = selectedImage;
+        it.state = state;
+        it.stateMask = stateMask;
+        it.lParam = param;
+        return SetItem(&it);
+    }
+    std::u16string GetItemText(HTREEITEM item) const {
+        WCHAR text[1024] = {};
+        TVITEMW it{};
+        it.mask = TVIF_HANDLE | TVIF_TEXT;
+        it.hItem = item;
+        it.pszText = text;
+        it.cchTextMax = 1024;
+        return GetItem(&it) ? std::u16string(text) : std::u16string();
+    }
+    BOOL SetItemText(HTREEITEM item, LPCWSTR text) { return SetItem(item, TVIF_TEXT, text, 0, 0, 0, 0, 0); }
+    BOOL GetItemImage(HTREEITEM item, int& image, int& selectedImage) const {
+        TVITEMW it{};
+        it.mask = TVIF_HANDLE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+        it.hItem = item;
+        if (!GetItem(&it)) return FALSE;
+        image = it.iImage;
+        selectedImage = it.iSelectedImage;
+        return TRUE;
+    }
+    BOOL SetItemImage(HTREEITEM item, int image, int selectedImage) {
+        return SetItem(item, TVIF_IMAGE | TVIF_SELECTEDIMAGE, nullptr, image, selectedImage, 0, 0, 0);
+    }
+    UINT GetItemState(HTREEITEM item, UINT mask) const {
+        return (UINT)Ask(TVM_GETITEMSTATE, (WPARAM)item, (LPARAM)mask);
+    }
+    BOOL SetItemState(HTREEITEM item, UINT state, UINT mask) {
+        return SetItem(item, TVIF_STATE, nullptr, 0, 0, state, mask, 0);
+    }
+    DWORD_PTR GetItemData(HTREEITEM item) const {
+        TVITEMW it{};
+        it.mask = TVIF_HANDLE | TVIF_PARAM;
+        it.hItem = item;
+        return GetItem(&it) ? (DWORD_PTR)it.lParam : 0;
+    }
+    BOOL SetItemData(HTREEITEM item, DWORD_PTR data) {
+        return SetItem(item, TVIF_PARAM, nullptr, 0, 0, 0, 0, (LPARAM)data);
+    }
+    BOOL ItemHasChildren(HTREEITEM item) const {
+        TVITEMW it{};
+        it.mask = TVIF_HANDLE | TVIF_CHILDREN;
+        it.hItem = item;
+        return GetItem(&it) && it.cChildren;
+    }
+    // The check box is state image 2 when checked, 1 when not.
+    BOOL GetCheck(HTREEITEM item) const { return (GetItemState(item, TVIS_STATEIMAGEMASK) >> 12) == 2; }
+    BOOL SetCheck(HTREEITEM item, BOOL check = TRUE) {
+        return SetItemState(item, INDEXTOSTATEIMAGEMASK(check ? 2u : 1u), TVIS_STATEIMAGEMASK);
+    }
+
+    // textOnly: the label; else the whole row. FALSE for an item that is not shown.
+    BOOL GetItemRect(HTREEITEM item, LPRECT rect, BOOL textOnly) const {
+        if (!rect) return FALSE;
+        std::memcpy(rect, &item, sizeof item);
+        return (BOOL)Ask(TVM_GETITEMRECT, (WPARAM)textOnly, (LPARAM)rect);
+    }
+    HTREEITEM HitTest(TVHITTESTINFO* info) const { return (HTREEITEM)Ask(TVM_HITTEST, 0, (LPARAM)info); }
+    HTREEITEM HitTest(POINT pt, UINT* flags = nullptr) const {
+        TVHITTESTINFO info{pt, 0, nullptr};
+        const HTREEITEM item = HitTest(&info);
+        if (flags) *flags = info.flags;
+        return item;
+    }
+
+    UINT GetCount() const { return (UINT)Ask(TVM_GETCOUNT); }
+    UINT GetVisibleCount() const { return (UINT)Ask(TVM_GETVISIBLECOUNT); }
+    UINT GetIndent() const { return (UINT)Ask(TVM_GETINDENT); }
+    void SetIndent(UINT indent) { SendMessage(TVM_SETINDENT, indent); }
+    SHORT GetItemHeight() const { return (SHORT)Ask(TVM_GETITEMHEIGHT); }
+    // -1 restores the system's height; answers the height before.
+    SHORT SetItemHeight(SHORT height) { return (SHORT)SendMessage(TVM_SETITEMHEIGHT, (WPARAM)(WORD)height); }
+    COLORREF GetBkColor() const { return (COLORREF)Ask(TVM_GETBKCOLOR); }
+    COLORREF SetBkColor(COLORREF colour) { return (COLORREF)SendMessage(TVM_SETBKCOLOR, 0, (LPARAM)colour); }
+    COLORREF GetTextColor() const { return (COLORREF)Ask(TVM_GETTEXTCOLOR); }
+    COLORREF SetTextColor(COLORREF colour) { return (COLORREF)SendMessage(TVM_SETTEXTCOLOR, 0, (LPARAM)colour); }
+    COLORREF GetLineColor() const { return (COLORREF)Ask(TVM_GETLINECOLOR); }
+    COLORREF SetLineColor(COLORREF colour = CLR_DEFAULT) {
+        return (COLORREF)SendMessage(TVM_SETLINECOLOR, 0, (LPARAM)colour);
+    }
+    // which: TVSIL_NORMAL or TVSIL_STATE; answers the list before.
+    HIMAGELIST GetImageList(int which) const { return (HIMAGELIST)Ask(TVM_GETIMAGELIST, (WPARAM)which); }
+    HIMAGELIST SetImageList(HIMAGELIST list, int which) {
+        return (HIMAGELIST)SendMessage(TVM_SETIMAGELIST, (WPARAM)which, (LPARAM)list);
+    }
+    HIMAGELIST SetImageList(CImageList* list, int which) { return SetImageList(list ? list->m_hImageList : nullptr, which); }
+};
+
+// A toolbar object: each member one message of the control; buttons are named by
+// command id unless a member says index.
+class CToolBarCtrl : public CXeControl {
+public:
+    CToolBarCtrl() = default;
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+        if (!CWnd::Create(TOOLBARCLASSNAMEW, nullptr, style, rect, parent, id)) return FALSE;
+        SetButtonStructSize(sizeof(TBBUTTON));
+        return TRUE;
+    }
+    void SetButtonStructSize(int size) { SendMessage(TB_BUTTONSTRUCTSIZE, (WPARAM)size); }
+    // Answers the index of the first string added, -1 when none was.
+    int AddStrings(LPCWSTR strings) { return (int)SendMessage(TB_ADDSTRINGW, 0, (LPARAM)strings); }
+    int AddString(UINT stringId, HINSTANCE module = nullptr) {
+        return (int)SendMessage(TB_ADDSTRINGW, (WPARAM)(module ? module : GetModuleHandleW(nullptr)),
+                                (LPARAM)stringId);
+    }
+    BOOL AddButtons(int count, LPCTBBUTTON buttons) {
+        return (BOOL)SendMessage(TB_ADDBUTTONSW, (WPARAM)count, (LPARAM)buttons);
+    }
+    BOOL InsertButton(int index, LPCTBBUTTON button) {
+        return (BOOL)SendMessage(TB_INSERTBUTTONW, (WPARAM)index, (LPARAM)button);
+    }
+    BOOL DeleteButton(int index) { return (BOOL)SendMessage(TB_DELETEBUTTON, (WPARAM)index); }
+    int GetButtonCount() const { return (int)Ask(TB_BUTTONCOUNT); }
+    BOOL GetButton(int index, LPTBBUTTON button) const {
+        return (BOOL)Ask(TB_GETBUTTON, (WPARAM)index, (LPARAM)button);
+    }
+    int CommandToIndex(UINT id) const { return (int)Ask(TB_COMMANDTOINDEX, id); }
+    BOOL SetBitmapSize(SIZE size) { return (BOOL)SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(size.cx, size.cy)); }
+    BOOL SetButtonSize(SIZE size) { return (BOOL)SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(size.cx, size.cy)); }
+    // The width of buttons that are not BTNS_AUTOSIZE in the low word, the height in the high.
+    DWORD GetButtonSize() const { return (DWORD)Ask(TB_GETBUTTONSIZE); }
+    HIMAGELIST SetImageList(HIMAGELIST list) { return (HIMAGELIST)SendMessage(TB_SETIMAGELIST, 0, (LPARAM)list); }
+    HIMAGELIST SetImageList(CImageList* list) { return SetImageList(list ? list->m_hImageList : nullptr); }
+    HIMAGELIST GetImageList() const { return (HIMAGELIST)Ask(TB_GETIMAGELIST); }
+    BOOL EnableButton(int id, BOOL enable = TRUE) {
+        return (BOOL)SendMessage(TB_ENABLEBUTTON, (WPARAM)id, MAKELPARAM(enable, 0));
+    }
+    BOOL CheckButton(int id, BOOL check = TRUE) {
+        return (BOOL)SendMessage(TB_CHECKBUTTON, (WPARAM)id, MAKELPARAM(check, 0));
+    }
+    BOOL PressButton(int id, BOOL press = TRUE) {
+        return (BOOL)SendMessage(TB_PRESSBUTTON, (WPARAM)id, MAKELPARAM(press, 0));
+    }
+    BOOL HideButton(int id, BOOL hide = TRUE) {
+        return (BOOL)SendMessage(TB_HIDEBUTTON, (WPARAM)id, MAKELPARAM(hide, 0));
+    }
+    BOOL IsButtonEnabled(int id) const { return Ask(TB_ISBUTTONENABLED, (WPARAM)id) > 0; }
+    BOOL IsButtonChecked(int id) const { return Ask(TB_ISBUTTONCHECKED, (WPARAM)id) > 0; }
+    BOOL IsButtonPressed(int id) const { return Ask(TB_ISBUTTONPRESSED, (WPARAM)id) > 0; }
+    BOOL IsButtonHidden(int id) const { return Ask(TB_ISBUTTONHIDDEN, (WPARAM)id) > 0; }
+    // -1 for no such button.
+    int GetState(int id) const { return (int)Ask(TB_GETSTATE, (WPARAM)id); }
+    BOOL SetState(int id, UINT state) { return (BOOL)SendMessage(TB_SETSTATE, (WPARAM)id, MAKELPARAM(state, 0)); }
+    // By index.
+    BOOL GetItemRect(int index, LPRECT rect) const { return (BOOL)Ask(TB_GETITEMRECT, (WPARAM)index, (LPARAM)rect); }
+    BOOL GetRect(int id, LPRECT rect) const { return (BOOL)Ask(TB_GETRECT, (WPARAM)id, (LPARAM)rect); }
+    // The index of the button under a client point; negative off the buttons.
+    int HitTest(LPPOINT pt) const { return (int)Ask(TB_HITTEST, 0, (LPARAM)pt); }
+    int GetHotItem() const { return (int)Ask(TB_GETHOTITEM); }
+    // By index; answers the hot button before.
+    int SetHotItem(int index) { return (int)SendMessage(TB_SETHOTITEM, (WPARAM)index); }
+    void AutoSize() { SendMessage(TB_AUTOSIZE); }
+    DWORD GetStyle() const { return (DWORD)Ask(TB_GETSTYLE); }
+    void SetStyle(DWORD style) { SendMessage(TB_SETSTYLE, 0, (LPARAM)style); }
+    DWORD GetExtendedStyle() const { return (DWORD)Ask(TB_GETEXTENDEDSTYLE); }
+    DWORD SetExtendedStyle(DWORD style) { return (DWORD)SendMessage(TB_SETEXTENDEDSTYLE, 0, (LPARAM)style); }
+    // The text of a button (by id), "" for none.
+    std::u16string GetButtonText(int id) const {
+        const int n = (int)Ask(TB_GETBUTTONTEXTW, (WPARAM)id);
+        if (n <= 0) return std::u16string();
+        std::u16string t((size_t)n + 1, u'\0');
+        Ask(TB_GETBUTTONTEXTW, (WPARAM)id, (LPARAM)t.data());
+        t.resize((size_t)n);
+        return t;
+    }
 };
 
 class CToolTipCtrl : public CXeControl {

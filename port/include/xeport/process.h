@@ -19,6 +19,11 @@ struct ProcessHandle;
 // and current folder; only standard input, output and error are inherited. Null
 // when it cannot be started (the last error tells why).
 XE_PORT_KERNEL_API ProcessHandle* ProcessStart(LPCWSTR program, const LPCWSTR* argv, int argc);
+// As ProcessStart, with name as the child's own argv[0] in place of the program's
+// path (a Windows program reads its name from the head of its command line, which
+// need not be the file that runs).
+XE_PORT_KERNEL_API ProcessHandle* ProcessStartNamed(LPCWSTR program, LPCWSTR name,
+                                                    const LPCWSTR* argv, int argc);
 
 // Starts program as ProcessStart does and lets it run on its own: the layer collects
 // it when it ends; it is never waited for or ended from here. false when it cannot be

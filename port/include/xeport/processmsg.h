@@ -45,6 +45,27 @@
 #define ERROR_TIMEOUT 1460L
 #endif
 
+#define SMTO_NORMAL 0x0000
+#define SMTO_BLOCK 0x0001
+#define SMTO_ABORTIFHUNG 0x0002
+#define SMTO_NOTIMEOUTIFNOTHUNG 0x0008
+#define SMTO_ERRORONEXIT 0x0020
+
+// SendMessageW with a limit of ms milliseconds for a window of another thread
+// (one of the caller's own threads is called directly, without a limit). While it
+// waits the caller handles what other threads send it, unless SMTO_BLOCK; the
+// other flags are taken and change nothing (no window counts as hung here). A
+// message whose parameters point into the caller's memory waits as SendMessageW
+// does, except WM_COPYDATA, whose record and bytes go with the send and stay
+// valid for a receiver that answers late. Nonzero with the answer in *result;
+// 0 with ERROR_TIMEOUT when the limit passed (the receiver's late answer is
+// dropped), or with ERROR_INVALID_WINDOW_HANDLE.
+// HWND_BROADCAST sends to each top-level window of the process with the limit for
+// each, and WM_COPYDATA also to every window of the user's other processes exposed
+// for it (xeport::SendToProcessWindow, the limit for each); the answer is 1.
+XE_PORT_UI_API LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                           UINT flags, UINT ms, DWORD_PTR* result);
+
 // Sends (or with BSF_POSTMESSAGE posts) the message to the top-level windows of
 // this process (unless BSF_IGNORECURRENTTASK) and, for a registered message, of
 // every process of the user that registered its name. With BSF_QUERY a window

@@ -758,4 +758,11 @@ XE_PORT_UI_API int GetScreenBitsPerPixel();
 XE_PORT_UI_API bool PackedDibSizes(const void* data, size_t size, UINT usage, size_t* headerBytes,
                                    size_t* imageBytes);
 
+// A DIB section of a packed DIB's header (as PackedDibSizes reads it) with imageBytes
+// of its pixels, cut to what the section holds. RLE8 and RLE4 pictures are expanded
+// into an uncompressed section of their depth and colour table; one of more pixels
+// than 128 for each byte of its data (and at least 1M) or than 16M is refused. Null
+// when the header is not one GDI reads or the section cannot be made.
+XE_PORT_UI_API HBITMAP SectionOfPackedDib(const void* info, const BYTE* pixels, size_t imageBytes);
+
 } // namespace xeport

@@ -92,7 +92,8 @@ void Xe_AxDispatchWrap::operator delete(void* p) noexcept { CoTaskMemFree(p); }
 
 Xe_AxDispatchWrap::Xe_AxDispatchWrap(Xe_Object* owner, IDispatch* dispatch,
                                      const Xe_AxEnumInfoList* enums)
-    : Xe_ExprObject(nullptr), m_pOwner(owner), m_pDispatch(nullptr), m_pEnums(enums) {
+    : Xe_ExprObject(nullptr), m_pOwner(owner), m_pDispatch(nullptr), m_pEnums(enums),
+      m_bHeldForScript(0), m_bEnded(0) {
     if (dispatch) SetDispatch(dispatch);
 }
 
@@ -107,6 +108,19 @@ Xe_AxDispatchWrap* Xe_AxDispatchWrap::Create(Xe_Object* owner, IDispatch* dispat
 }
 
 void Xe_AxDispatchWrap::DestroyObject() { delete this; }
+
+int Xe_AxDispatchWrap::EndWork() {
+    if (m_bEnded) return 0;
+    m_bEnded = 1;
+    if (m_pDispatch) m_pDispatch->Release();
+    m_pDispatch = nullptr;
+    m_typeInfo.Clear();
+    const bool held = m_bHeldForScript != 0;
+    m_bHeldForScript = 0;
+    // May be the last reference: nothing of this object is touched after it.
+    if (held) Release();
+    return 1;
+}
 
 LONG Xe_AxDispatchWrap::SetDispatch(IDispatch* dispatch) {
     if (m_pDispatch) m_pDispatch->Release();
@@ -355,6 +369,7 @@ LONG Xe_AxDispatchWrap::GetProperty(DISPID id, const Xe_VariantList* args, Xe_Va
 
 LONG Xe_AxDispatchWrap::GetProperty(const Xe_WString& name, const Xe_VariantList* args,
                                     Xe_Variant& result) {
+    if (m_bEnded) return XE_ERR_NO_PROPERTY;
     if (!m_pDispatch) return -1;
     if (IsTyped()) return GetProperty(m_typeInfo.GetProperty(name), args, result);
     DISPID id;
@@ -372,6 +387,7 @@ LONG Xe_AxDispatchWrap::SetProperty(DISPID id, const Xe_VariantList* args,
 
 LONG Xe_AxDispatchWrap::SetProperty(const Xe_WString& name, const Xe_VariantList* args,
                                     const Xe_Variant& value) {
+    if (m_bEnded) return XE_ERR_NO_PROPERTY;
     if (!m_pDispatch) return -1;
     if (IsTyped()) return SetProperty(m_typeInfo.GetProperty(name), args, value);
     DISPID id;
@@ -389,6 +405,7 @@ LONG Xe_AxDispatchWrap::CallMethod(DISPID id, const Xe_VariantList* args, Xe_Var
 
 LONG Xe_AxDispatchWrap::CallMethod(const Xe_WString& name, const Xe_VariantList* args,
                                    Xe_Variant& result) {
+    if (m_bEnded) return XE_ERR_NO_PROPERTY;
     if (!m_pDispatch) return -1;
     if (IsTyped()) {
         if (const Xe_AxMethodInfo* m = m_typeInfo.GetMethod(name))
@@ -477,6 +494,7 @@ int Xe_AxDispatchWrap::GetItemCount() const {
 }
 
 LONG Xe_AxDispatchWrap::GetItem(int index, Xe_Variant& result) {
+    if (m_bEnded) return XE_ERR_NO_PROPERTY;
     if (!m_pDispatch) return -1;
     if (IsTyped()) {
         Xe_VariantList args;
@@ -499,6 +517,7 @@ LONG Xe_AxDispatchWrap::GetItem(int index, Xe_Variant& result) {
 }
 
 LONG Xe_AxDispatchWrap::GetItem(const Xe_WString& name, Xe_Variant& result) {
+    if (m_bEnded) return XE_ERR_NO_PROPERTY;
     const int n = GetItemCount();
     if (n < 1) return -1;
     DISPID itemId, nameId = DISPID_UNKNOWN;

@@ -1,0 +1,31 @@
+// The grid's way to its dataset: the dataset component its BindDataset names in the
+// form (or a form above it), asked again at every use, so that a grid whose name
+// finds no component behaves as a grid without rows.
+#include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "grid/model/Xe_Grid.h"
+
+Xe_DatasetComp* Xe_Grid::GetBindDatasetComp() const {
+    return m_pContainer ? m_pContainer->GetDatasetComp(m_BindDataset) : nullptr;
+}
+
+Xe_Dataset* Xe_Grid::GetBindDataset() const {
+    Xe_DatasetComp* component = GetBindDatasetComp();
+    return component ? component->GetDataset() : nullptr;
+}
+
+int Xe_Grid::GetCurrentRow() const {
+    Xe_DatasetComp* component = GetBindDatasetComp();
+    return component ? component->GetRowPosition() : -1;
+}
+
+int Xe_Grid::GetRowCount() const {
+    Xe_DatasetComp* component = GetBindDatasetComp();
+    return component ? component->RowCount() : 0;
+}
+
+int Xe_Grid::GetColCount() const {
+    Xe_Dataset* dataset = m_IsPivot ? GetBindDataset() : nullptr;
+    return dataset ? dataset->GetPivotTableColCount() : 0;
+}
