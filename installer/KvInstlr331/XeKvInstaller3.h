@@ -34,6 +34,8 @@ public:
     DECLARE_OLECREATE_EX(CXeKvInstaller3)
     DECLARE_OLECTLTYPE(CXeKvInstaller3)
 
+public:
+
     HRESULT GetTypeLib(LCID lcid, ITypeLib** out) override;
     DWORD GetControlFlags() override;
     void OnDraw(HDC dc, const RECT& bounds, const RECT& invalid) override;
