@@ -97,8 +97,31 @@ void CXeKvInstaller3::InitOnce() {
     if (m_bInitialised) return;
     m_bInitialised = TRUE;
     ResolveDeviceType();
-    // No host here is an HTML document (no browser hosts controls on this system):
-    // the page's save-then-load of the settings never runs.
+    // What a page set through its parameters is stored first; what it left empty
+    // then comes from the registry.
+    if (IsInHtmlDocument()) {
+        SaveSettings();
+        LoadSettings();
+    }
+}
+
+int CXeKvInstaller3::IsInHtmlDocument() {
+    if (m_nInHtmlDocument >= 0) return m_nInHtmlDocument;
+    IOleClientSite* site = GetClientSite();
+    // Before the container gave its site nothing is known yet.
+    if (!site) return 0;
+    int html = 0;
+    IOleContainer* container = nullptr;
+    if (SUCCEEDED(site->GetContainer(&container)) && container) {
+        IUnknown* document = nullptr;
+        if (SUCCEEDED(container->QueryInterface(IID_IHTMLDocument2, (void**)&document)) && document) {
+            html = 1;
+            document->Release();
+        }
+        container->Release();
+    }
+    m_nInHtmlDocument = html;
+    return html;
 }
 
 void CXeKvInstaller3::ResolveDeviceType() {

@@ -52,6 +52,8 @@ public:
     void InitOnce();
     // The effective device type: "WIN32", or the CE device's type with "_" for blanks.
     void ResolveDeviceType();
+    // 1 when the client site's container is an HTML document (asked once a site is known).
+    int IsInHtmlDocument();
     BOOL IsInitialised() const { return m_bInitialised; }
     void BuildInstanceName();
     // The site text of a SiteKey: Base64 of UTF-16 little-endian text, in 8-bit.
@@ -139,6 +141,7 @@ public:
     std::unique_ptr<Xe_DeviceWIN32> m_pDevicePc;
     std::unique_ptr<Xe_DeviceCE> m_pDeviceCe;
     int m_nDeviceKind = 0;
+    int m_nInHtmlDocument = -1;
     BOOL m_bInitialised = FALSE;
     BOOL m_bSettingsSaved = FALSE;
     Xe_AString m_strVersionLocalFile;
