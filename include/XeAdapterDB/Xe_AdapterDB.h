@@ -153,19 +153,26 @@ public:
                                 const Xe_Dataset* dataset, int row, int fromDeleted);
 
     // The value a placeholder name takes: the provider's variable, the chain's
-    // (the chain first when chainFirst is set), then the dataset's column at the
+    // (the chain first with BIND_CHAIN_FIRST), then the dataset's column at the
     // row (a row below 0 counts as 0; the deleted rows with fromDeleted; a name
     // ending in "_old" without such a column reads the original of the column
-    // without it). A null cell of a STRING column is the empty text. 0 when found,
+    // without it); with BIND_DATASET_FIRST the dataset, then the chain, then the
+    // provider. A null cell of a STRING column is the empty text. 0 when found,
     // else 0x81a50115.
+    enum : int { BIND_PROVIDER_FIRST = 0, BIND_CHAIN_FIRST = 1, BIND_DATASET_FIRST = 2 };
     static int FindBindValue(Xe_Provider* provider, Xe_VariableListChain* chain,
                              const Xe_Dataset* dataset, int row, int fromDeleted, const WCHAR* name,
-                             Xe_Variant& out, int chainFirst = 0);
+                             Xe_Variant& out, int order = BIND_PROVIDER_FIRST);
 
     const Xe_WString& GetName() const { return m_strName; }
     const Xe_WStrList& GetInputVars() const { return m_inputVars; }
     const Xe_WStrList& GetIntoVars() const { return m_intoVars; }
     const Xe_WString& GetPreparedText() const { return m_strPrepared; }
+    // What the scan wrote: the INTO clause gone, placeholders in the requested
+    // style, comments unless stripped. Without stripping the prepared text stays
+    // the statement as written; a driver whose server refuses INTO outside stored
+    // code prepares this.
+    const Xe_WString& GetWrittenText() const { return m_strWritten; }
     const Xe_WString& GetSubstitutedText() const { return m_strSubstituted; }
     // The markers of the prepared text, in text order (none when the prepared
     // text is the statement as written).
@@ -192,6 +199,7 @@ protected:
     Xe_WStrList m_intoVars;
     Xe_WString m_strPrepared;
     Xe_WString m_strSubstituted;
+    Xe_WString m_strWritten;
     int m_nPrepared;
     int m_nExecuted;
     int m_nResult;

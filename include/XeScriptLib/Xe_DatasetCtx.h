@@ -21,6 +21,14 @@ public:
     ~Xe_DatasetCtx() override;
 
     void SetDefaultDataset(Xe_Dataset* dataset) { m_ds.SetDataset(dataset); }
+    // The extra lists, for a context made before its owner's lists were known
+    // (neither is owned).
+    void SetExtraLists(Xe_VariableList* variables, Xe_DatasetList* datasets) {
+        m_pVariables = variables;
+        m_pDatasets = datasets;
+        m_wrappers.clear();
+        NewMethodEpoch();
+    }
     Xe_ExprDataset& GetDatasetObject() { return m_ds; }
     int IsBound() const { return m_ds.GetDataset() != nullptr; }
 

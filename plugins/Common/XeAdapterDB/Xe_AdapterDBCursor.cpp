@@ -40,6 +40,7 @@ void Xe_AdapterDBCursor::SetName(const WCHAR* name) {
 void Xe_AdapterDBCursor::ResetStatement() {
     m_strPrepared.Empty();
     m_strSubstituted.Empty();
+    m_strWritten.Empty();
     m_inputVars.Clear();
     m_intoVars.Clear();
     m_scanVars.Clear();
@@ -169,8 +170,9 @@ int Xe_AdapterDBCursor::ParseStatement(const Xe_WString& statement, int style, i
         ++i;
     }
 
+    m_strWritten.Set(out.data(), (int)out.size());
     if (strip) {
-        m_strPrepared.Set(out.data(), (int)out.size());
+        m_strPrepared = m_strWritten;
     } else {
         // Without stripping the statement stays as written; the placeholders
         // written above are not in it.
@@ -269,19 +271,27 @@ const Xe_Variant* FromLists(Xe_Provider* provider, Xe_VariableListChain* chain, 
 
 int Xe_AdapterDBCursor::FindBindValue(Xe_Provider* provider, Xe_VariableListChain* chain,
                                       const Xe_Dataset* dataset, int row, int fromDeleted,
-                                      const WCHAR* name, Xe_Variant& out, int chainFirst) {
-    if (const Xe_Variant* v = FromLists(provider, chain, name, chainFirst)) {
+                                      const WCHAR* name, Xe_Variant& out, int order) {
+    const auto fromDataset = [&]() {
+        if (!dataset) return false;
+        const int index = DatasetIndex(dataset, name);
+        if (index == -1) return false;
+        TakeCell(dataset, index, DatasetCell(dataset, row, fromDeleted, index), out);
+        return true;
+    };
+    if (order == BIND_DATASET_FIRST) {
+        if (fromDataset()) return 0;
+        const Xe_Variant* v = chain ? chain->GetVar(name) : nullptr;
+        if (!v && provider) v = provider->GetVar(name);
+        if (!v) return XE_DBERR_NO_VALUE;
         out = *v;
         return 0;
     }
-    if (dataset) {
-        const int index = DatasetIndex(dataset, name);
-        if (index != -1) {
-            TakeCell(dataset, index, DatasetCell(dataset, row, fromDeleted, index), out);
-            return 0;
-        }
+    if (const Xe_Variant* v = FromLists(provider, chain, name, order == BIND_CHAIN_FIRST)) {
+        out = *v;
+        return 0;
     }
-    return XE_DBERR_NO_VALUE;
+    return fromDataset() ? 0 : XE_DBERR_NO_VALUE;
 }
 
 Xe_Result Xe_AdapterDBCursor::ReplaceBindValues(Xe_Provider* provider, Xe_VariableListChain* chain,
