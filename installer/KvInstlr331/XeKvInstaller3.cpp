@@ -3,6 +3,7 @@
 #include "installer/KvInstlr331/XeKvInstaller3.h"
 
 #include <xeport/codepage.h>
+#include <xeport/htmlsite.h>
 #include <xeport/wingdi.h>
 
 #include <cstring>
@@ -110,16 +111,7 @@ int CXeKvInstaller3::IsInHtmlDocument() {
     IOleClientSite* site = GetClientSite();
     // Before the container gave its site nothing is known yet.
     if (!site) return 0;
-    int html = 0;
-    IOleContainer* container = nullptr;
-    if (SUCCEEDED(site->GetContainer(&container)) && container) {
-        IUnknown* document = nullptr;
-        if (SUCCEEDED(container->QueryInterface(IID_IHTMLDocument2, (void**)&document)) && document) {
-            html = 1;
-            document->Release();
-        }
-        container->Release();
-    }
+    const int html = xeport::SiteIsInHtmlDocument(site) ? 1 : 0;
     m_nInHtmlDocument = html;
     return html;
 }

@@ -83,30 +83,21 @@ HRESULT CXeKvInstaller3::Dual::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPP
 
 namespace {
 
-template <class T, class F>
-HRESULT GetBstr(T* t, F f, VARIANT* r) {
-    BSTR b = nullptr;
-    const HRESULT hr = (t->*f)(&b);
+// A getter's out value as the call's result.
+void Store(VARIANT* r, BSTR b) {
     r->vt = VT_BSTR;
     r->bstrVal = b;
-    return hr;
+}
+void Store(VARIANT* r, LONG n) {
+    r->vt = VT_I4;
+    r->lVal = n;
 }
 
-template <class T, class F>
-HRESULT GetLong(T* t, F f, VARIANT* r) {
-    LONG v = 0;
-    const HRESULT hr = (t->*f)(&v);
-    r->vt = VT_I4;
-    r->lVal = v;
-    return hr;
-}
-
-template <class T, class F>
-HRESULT GetBool(T* t, F f, VARIANT* r) {
-    BOOL v = 0;
-    const HRESULT hr = (t->*f)(&v);
-    r->vt = VT_I4;
-    r->lVal = v;
+template <class T, class V>
+HRESULT Out(T* t, HRESULT (T::*getter)(V*), VARIANT* r) {
+    V v{};
+    const HRESULT hr = (t->*getter)(&v);
+    Store(r, v);
     return hr;
 }
 
@@ -120,18 +111,18 @@ HRESULT CXeKvInstaller3::Dual::InvokeMember(MEMBERID id, INVOKEKIND kind, VARIAN
     auto num = [&](UINT i) { return i < count && a[i].vt == VT_I4 ? a[i].lVal : 0; };
 #define XE_TEXT_PROP(dispid, name)                                                                 \
     case dispid:                                                                                   \
-        return get ? GetBstr(this, &D::get_##name, r) : put_##name(text(0));
+        return get ? Out(this, &D::get_##name, r) : put_##name(text(0));
 #define XE_LONG_PROP(dispid, name)                                                                 \
     case dispid:                                                                                   \
-        return get ? GetLong(this, &D::get_##name, r) : put_##name(num(0));
+        return get ? Out(this, &D::get_##name, r) : put_##name(num(0));
 #define XE_BOOL_PROP(dispid, name)                                                                 \
     case dispid:                                                                                   \
-        return get ? GetBool(this, &D::get_##name, r) : put_##name(num(0));
+        return get ? Out(this, &D::get_##name, r) : put_##name(num(0));
     switch (id) {
-    case XE_DISPID_VERSIONLOCALFILE: return GetBstr(this, &D::get_VersionLocalFile, r);
+    case XE_DISPID_VERSIONLOCALFILE: return Out(this, &D::get_VersionLocalFile, r);
     case XE_DISPID_STARTDOWNLOAD: return StartDownload();
-    case XE_DISPID_ERRORCODE: return GetLong(this, &D::get_ErrorCode, r);
-    case XE_DISPID_ERRORMSG: return GetBstr(this, &D::get_ErrorMsg, r);
+    case XE_DISPID_ERRORCODE: return Out(this, &D::get_ErrorCode, r);
+    case XE_DISPID_ERRORMSG: return Out(this, &D::get_ErrorMsg, r);
     XE_BOOL_PROP(XE_DISPID_DEBUG, Debug)
     case XE_DISPID_STOP: return Stop();
     case XE_DISPID_ADDALIAS: return AddAlias(text(0), text(1), text(2));
@@ -155,7 +146,7 @@ HRESULT CXeKvInstaller3::Dual::InvokeMember(MEMBERID id, INVOKEKIND kind, VARIAN
     XE_TEXT_PROP(XE_DISPID_DEVICETYPE, DeviceType)
     XE_TEXT_PROP(XE_DISPID_URESOURCE, UResource)
     XE_TEXT_PROP(XE_DISPID_UPDATEHANDLE, UpdateHandle)
-    case XE_DISPID_EXISTVERSIONUPCNT: return GetBool(this, &D::ExistVersionUpCnt, r);
+    case XE_DISPID_EXISTVERSIONUPCNT: return Out(this, &D::ExistVersionUpCnt, r);
     XE_LONG_PROP(XE_DISPID_RETRY, Retry)
     XE_LONG_PROP(XE_DISPID_TIMEOUT, TimeOut)
     XE_BOOL_PROP(XE_DISPID_PREVERSIONCOMPARE, PreVersionCompare)
@@ -190,18 +181,17 @@ HRESULT CXeKvInstaller3::Dual::InvokeMember(MEMBERID id, INVOKEKIND kind, VARIAN
         }
         return hr;
     }
-    case XE_DISPID_ISUACENABLED: return GetBool(this, &D::IsUACEnabled, r);
-    case XE_DISPID_ISELEVATEDPROCESS: return GetBool(this, &D::IsElevatedProcess, r);
-    case XE_DISPID_ISKESTROVARUNNING: return GetBool(this, &D::IsKestrovaRunning, r);
+    case XE_DISPID_ISUACENABLED: return Out(this, &D::IsUACEnabled, r);
+    case XE_DISPID_ISELEVATEDPROCESS: return Out(this, &D::IsElevatedProcess, r);
+    case XE_DISPID_ISKESTROVARUNNING: return Out(this, &D::IsKestrovaRunning, r);
     case XE_DISPID_ALIASTOREALPATH: {
         BSTR b = nullptr;
         const HRESULT hr = AliasToRealPath(text(0), &b);
-        r->vt = VT_BSTR;
-        r->bstrVal = b;
+        Store(r, b);
         return hr;
     }
-    case XE_DISPID_ISADMINISTRATORSGROUP: return GetBool(this, &D::IsAdministratorsGroup, r);
-    case XE_DISPID_ISPOWERUSERSGROUP: return GetBool(this, &D::IsPowerUsersGroup, r);
+    case XE_DISPID_ISADMINISTRATORSGROUP: return Out(this, &D::IsAdministratorsGroup, r);
+    case XE_DISPID_ISPOWERUSERSGROUP: return Out(this, &D::IsPowerUsersGroup, r);
     case XE_DISPID_SETREFERER: return SetReferer(text(0));
     default: return DISP_E_MEMBERNOTFOUND;
     }

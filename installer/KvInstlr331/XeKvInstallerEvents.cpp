@@ -55,26 +55,30 @@ void CXeKvInstaller3::FireOnError(const char* downFileName, LONG errorCode, cons
     Fire(this, XE_EVENT_ONERROR, a);
 }
 
-void CXeKvInstaller3::FireOnStartDownLoad(const char* versionFile, const char* downFile, LONG type,
-                                          LONG total, LONG index) {
+namespace {
+
+// OnStartDownLoad and OnEndDownLoad carry the same arguments.
+void FireDownLoad(CXeKvInstaller3* control, DISPID id, const char* versionFile, const char* downFile,
+                  LONG type, LONG total, LONG index) {
     Args a(5);
     a.Text(0, versionFile);
     a.Text(1, downFile);
     a.Long(2, type);
     a.Long(3, total);
     a.Long(4, index);
-    Fire(this, XE_EVENT_ONSTARTDOWNLOAD, a);
+    Fire(control, id, a);
+}
+
+} // namespace
+
+void CXeKvInstaller3::FireOnStartDownLoad(const char* versionFile, const char* downFile, LONG type,
+                                          LONG total, LONG index) {
+    FireDownLoad(this, XE_EVENT_ONSTARTDOWNLOAD, versionFile, downFile, type, total, index);
 }
 
 void CXeKvInstaller3::FireOnEndDownLoad(const char* versionFile, const char* downFile, LONG type,
                                         LONG total, LONG index) {
-    Args a(5);
-    a.Text(0, versionFile);
-    a.Text(1, downFile);
-    a.Long(2, type);
-    a.Long(3, total);
-    a.Long(4, index);
-    Fire(this, XE_EVENT_ONENDDOWNLOAD, a);
+    FireDownLoad(this, XE_EVENT_ONENDDOWNLOAD, versionFile, downFile, type, total, index);
 }
 
 void CXeKvInstaller3::FireOnConfirm(short reboot, BOOL* answer) {

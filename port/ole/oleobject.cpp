@@ -1,5 +1,6 @@
 // Identifiers of the embeddable-control interfaces, OleRun and the property frame.
 #include <xeport/oleobject.h>
+#include <xeport/htmlsite.h>
 
 #include <atomic>
 
@@ -64,3 +65,18 @@ PropertyFrameService SetPropertyFrameService(PropertyFrameService service) {
     return g_frame.exchange(service);
 }
 } // namespace xeport
+
+bool xeport::SiteIsInHtmlDocument(IOleClientSite* site) {
+    if (!site) return false;
+    bool html = false;
+    IOleContainer* container = nullptr;
+    if (SUCCEEDED(site->GetContainer(&container)) && container) {
+        IUnknown* document = nullptr;
+        if (SUCCEEDED(container->QueryInterface(IID_IHTMLDocument2, (void**)&document)) && document) {
+            html = true;
+            document->Release();
+        }
+        container->Release();
+    }
+    return html;
+}
