@@ -7,7 +7,6 @@
 #include <xeport/typeinfo.h>
 #include <xeport/module.h>
 #include <xeport/objsafe.h>
-#include <xeport/urlmon.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -62,15 +61,6 @@ XE_OLE_GUID(IID_IStorage, 0x0000000B);
 XE_OLE_GUID(IID_IPersistStorage, 0x0000010A);
 XE_DEFINE_GUID(IID_IObjectSafety, 0xCB5BDC81, 0x93C1, 0x11CF, 0x8F, 0x20, 0x00, 0x80, 0x5F, 0x2C,
                0xD0, 0x64);
-// The URL monikers' callback interfaces.
-#define XE_URLMON_GUID(name, l)                                                                   \
-    XE_DEFINE_GUID(name, l, 0xBAF9, 0x11CE, 0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B)
-XE_URLMON_GUID(IID_IBinding, 0x79EAC9C0);
-XE_URLMON_GUID(IID_IBindStatusCallback, 0x79EAC9C1);
-XE_URLMON_GUID(IID_IAuthenticate, 0x79EAC9D0);
-XE_URLMON_GUID(IID_IHttpNegotiate, 0x79EAC9D2);
-XE_URLMON_GUID(IID_IWindowForBindingUI, 0x79EAC9D5);
-XE_URLMON_GUID(IID_IHttpSecurity, 0x79EAC9D7);
 XE_DEFINE_GUID(IID_IFontDisp, 0xBEF6E003, 0xA874, 0x101A, 0x8B, 0xBA, 0x00, 0xAA, 0x00, 0x30,
                0x0C, 0xAB);
 XE_DEFINE_GUID(IID_IPictureDisp, 0x7BF80981, 0xBF32, 0x101A, 0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30,

@@ -65,27 +65,27 @@ TEST(ErrorText, TheUsersLanguageChoosesAStringTable) {
     {
         UserLanguage english("en_US.UTF-8");
         EXPECT_EQ(0x0409, GetUserDefaultUILanguage());
-        ASSERT_EQ(7, LoadStringW(nullptr, 5000, wide, 64));
+        ASSERT_EQ(7, LoadStringW(nullptr, 6000, wide, 64));
         EXPECT_EQ(u"English", std::u16string(wide));
     }
     {
         UserLanguage korean("ko_KR.UTF-8");
         EXPECT_EQ(0x0412, GetUserDefaultUILanguage());
-        ASSERT_GT(LoadStringW(nullptr, 5000, wide, 64), 0);
+        ASSERT_GT(LoadStringW(nullptr, 6000, wide, 64), 0);
         EXPECT_EQ(u"한국어 글", std::u16string(wide));
-        // A text only in English is still found.
-        ASSERT_GT(LoadStringW(nullptr, 5001, wide, 64), 0);
+        // A block of texts only in English is still found.
+        ASSERT_GT(LoadStringW(nullptr, 6020, wide, 64), 0);
         EXPECT_EQ(u"Only English", std::u16string(wide));
         // In 8 bits, in the code page: cut whole characters only.
         char bytes[64];
-        const int n = LoadStringA(nullptr, 5000, bytes, 64);
+        const int n = LoadStringA(nullptr, 6000, bytes, 64);
         EXPECT_EQ(xeport::AnsiToUtf16(bytes, n), u"한국어 글");
-        EXPECT_EQ(4, LoadStringA(nullptr, 5000, bytes, 6));
+        EXPECT_EQ(4, LoadStringA(nullptr, 6000, bytes, 6));
         EXPECT_EQ(xeport::AnsiToUtf16(bytes), u"한국");
     }
     // Another language takes the US English table.
     UserLanguage german("de_DE.UTF-8");
-    ASSERT_GT(LoadStringW(nullptr, 5000, wide, 64), 0);
+    ASSERT_GT(LoadStringW(nullptr, 6000, wide, 64), 0);
     EXPECT_EQ(u"English", std::u16string(wide));
     char bytes[4];
     EXPECT_EQ(0, LoadStringA(nullptr, 9999, bytes, 4));

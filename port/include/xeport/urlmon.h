@@ -30,12 +30,12 @@
 #define INET_E_RESULT_DISPATCHED XE_HR(0x800C0200)
 #define INET_E_CANNOT_REPLACE_SFP_FILE XE_HR(0x800C0300)
 
-extern "C" XE_PORT_COM_API const IID IID_IBinding;
-extern "C" XE_PORT_COM_API const IID IID_IBindStatusCallback;
-extern "C" XE_PORT_COM_API const IID IID_IAuthenticate;
-extern "C" XE_PORT_COM_API const IID IID_IHttpNegotiate;
-extern "C" XE_PORT_COM_API const IID IID_IWindowForBindingUI;
-extern "C" XE_PORT_COM_API const IID IID_IHttpSecurity;
+extern "C" XE_PORT_OLE_API const IID IID_IBinding;
+extern "C" XE_PORT_OLE_API const IID IID_IBindStatusCallback;
+extern "C" XE_PORT_OLE_API const IID IID_IAuthenticate;
+extern "C" XE_PORT_OLE_API const IID IID_IHttpNegotiate;
+extern "C" XE_PORT_OLE_API const IID IID_IWindowForBindingUI;
+extern "C" XE_PORT_OLE_API const IID IID_IHttpSecurity;
 
 // What a download is to do, filled by the moniker and offered to the callback.
 struct BINDINFO {
