@@ -1,14 +1,18 @@
-// A control's saved state over any bytes: the first byte chooses the way in
-// (even: IPersistStreamInit::Load of the rest; odd: IPersistPropertyBag::Load of a
+// A control's saved state over any bytes: the first byte chooses the way in (bit 0
+// clear: IPersistStreamInit::Load of the rest; set: IPersistPropertyBag::Load of a
 // bag whose names and texts are the rest, UTF-16LE split at 0 units into name,
-// text, name, text...). A load either takes every property or leaves every one at
-// its default; what a control saves after a load loads again into the same values.
+// text, name, text...) and the control (bit 1 clear: one with a property of every
+// kind; set: the base control KestrovaBase330, which keeps only its version and its
+// extent). A load either takes every property or leaves every one at its default;
+// what a control saves after a load loads again into the same values.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include <xeport/mfcctl.h>
+
+#include "hosts/KestrovaBase330/KestrovaBase330Ctrl.h"
 
 namespace {
 
@@ -56,37 +60,58 @@ public:
     std::u16string second = u"y";
 };
 
-template <class I> I* Face(FuzzCtl* c, REFIID iid) {
+// The base control as it stands after a load: what it keeps of a saved state.
+struct BaseCtl : CKestrovaBase330Ctrl {
+    bool AtDefaults() {
+        SIZEL extent{};
+        Extent(extent);
+        return extent.cx == 2540 && extent.cy == 2540 && GetVersionLoaded() == 0x10000;
+    }
+    // The copy has the extent; an older version is saved converted to 1.0.
+    bool SameAs(BaseCtl& copy) {
+        SIZEL a{}, b{};
+        Extent(a);
+        copy.Extent(b);
+        return a.cx == b.cx && a.cy == b.cy && copy.GetVersionLoaded() == 0x10000;
+    }
+    void Extent(SIZEL& out) {
+        IOleObject* object = nullptr;
+        GetControllingUnknown()->QueryInterface(IID_IOleObject, (void**)&object);
+        Check(object != nullptr);
+        object->GetExtent(DVASPECT_CONTENT, &out);
+        object->Release();
+    }
+};
+
+template <class C, class I> I* Face(C* c, REFIID iid) {
     I* out = nullptr;
     c->GetControllingUnknown()->QueryInterface(iid, (void**)&out);
     return out;
 }
 
 // The state the control saves, loaded into a new control: the same values.
-void RoundTrip(FuzzCtl* c) {
-    IPersistStreamInit* from = Face<IPersistStreamInit>(c, IID_IPersistStreamInit);
+template <class C> void RoundTrip(C* c) {
+    IPersistStreamInit* from = Face<C, IPersistStreamInit>(c, IID_IPersistStreamInit);
     IStream* s = nullptr;
     CreateStreamOnHGlobal(nullptr, TRUE, &s);
     Check(from->Save(s, TRUE) == S_OK);
     LARGE_INTEGER zero{};
     s->Seek(zero, STREAM_SEEK_SET, nullptr);
-    auto* copy = new FuzzCtl;
-    IPersistStreamInit* to = Face<IPersistStreamInit>(copy, IID_IPersistStreamInit);
+    auto* copy = new C;
+    IPersistStreamInit* to = Face<C, IPersistStreamInit>(copy, IID_IPersistStreamInit);
     Check(to->Load(s) == S_OK);
-    Check(copy->SameAs(*c));
+    Check(c->SameAs(*copy));
     to->Release();
     copy->GetControllingUnknown()->Release();
     s->Release();
     from->Release();
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
-    auto* c = new FuzzCtl;
+// One load of the bytes after the first into a new control of the kind.
+template <class C> void LoadInto(const uint8_t* data, size_t size) {
+    auto* c = new C;
     if ((data[0] & 1) == 0) {
-        IPersistStreamInit* p = Face<IPersistStreamInit>(c, IID_IPersistStreamInit);
+        IPersistStreamInit* p = Face<C, IPersistStreamInit>(c, IID_IPersistStreamInit);
         IStream* in = nullptr;
         xeport::CreateStreamOnBytes(data + 1, size - 1, &in);
         const HRESULT hr = p->Load(in);
@@ -121,12 +146,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             field.clear();
         }
-        IPersistPropertyBag* p = Face<IPersistPropertyBag>(c, IID_IPersistPropertyBag);
+        IPersistPropertyBag* p = Face<C, IPersistPropertyBag>(c, IID_IPersistPropertyBag);
         Check(p->Load(bag, nullptr) == S_OK);
         p->Release();
         bag->Release();
     }
     RoundTrip(c);
     c->GetControllingUnknown()->Release();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    if (data[0] & 2)
+        LoadInto<BaseCtl>(data, size);
+    else
+        LoadInto<FuzzCtl>(data, size);
     return 0;
 }

@@ -1,5 +1,6 @@
 // The module KestrovaX330U: its module object and its entry points.
 #include <xeport/comreg.h>
+#include <xeport/typeinfo.h>
 
 #include "hosts/KestrovaX/KestrovaXApp.h"
 #include "hosts/KestrovaX/KestrovaXIds.h"
@@ -10,27 +11,12 @@ namespace {
 CKestrovaXApp theApp;
 
 // The library the module hands out, built once and kept while the module lives.
-struct Library {
-    ITypeLib* lib = nullptr;
-    ~Library() {
-        if (lib) lib->Release();
-    }
-} g_library;
+xeport::BuiltTypeLib g_library(XeBuildKestrovaXTypeLib);
 
 } // namespace
 
 XE_CONTROL_MODULE_STARTUP(theApp)
-
-extern "C" XE_VISIBLE HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-    if (out) *out = nullptr;
-    // A module that could not start makes no objects.
-    if (!theApp.StartSucceeded()) return E_UNEXPECTED;
-    return AfxDllGetClassObject(clsid, iid, out);
-}
-
-extern "C" XE_VISIBLE HRESULT DllCanUnloadNow() {
-    return AfxDllCanUnloadNow();
-}
+XE_CONTROL_MODULE_CLASS_OBJECTS(theApp)
 
 extern "C" XE_VISIBLE HRESULT DllRegisterServer() {
     if (!XeRegisterTypeLibPerUser(theApp.m_hInstance, LIBID_KESTROVAXLib, nullptr, nullptr)) return SELFREG_E_TYPELIB;
@@ -47,13 +33,5 @@ extern "C" XE_VISIBLE HRESULT DllUnregisterServer() {
 }
 
 extern "C" XE_VISIBLE HRESULT DllGetTypeLib(ITypeLib** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!g_library.lib) {
-        const HRESULT hr = XeBuildKestrovaXTypeLib(&g_library.lib);
-        if (FAILED(hr)) return hr;
-    }
-    g_library.lib->AddRef();
-    *out = g_library.lib;
-    return S_OK;
+    return g_library.Get(out);
 }

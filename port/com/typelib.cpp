@@ -248,6 +248,31 @@ TypeBuilder& TypeLibBuilder::AddModule(const char16_t* name) {
 }
 
 namespace xeport {
+
+BuiltTypeLib::~BuiltTypeLib() {
+    if (m_lib) m_lib->Release();
+}
+
+HRESULT BuiltTypeLib::Get(ITypeLib** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    static std::mutex building;
+    std::lock_guard<std::mutex> lock(building);
+    if (!m_lib) {
+        const HRESULT hr = m_build ? m_build(&m_lib) : E_UNEXPECTED;
+        if (FAILED(hr)) {
+            m_lib = nullptr;
+            return hr;
+        }
+    }
+    m_lib->AddRef();
+    *out = m_lib;
+    return S_OK;
+}
+
+} // namespace xeport
+
+namespace xeport {
 struct TypeLibBuilderAccess {
     static TypeLibData* Data(TypeLibBuilder& b) { return b.lib_; }
 };

@@ -75,6 +75,12 @@ void CWinApp::OnFileOpen() {
     if (m_pDocManager) m_pDocManager->OnFileOpen();
 }
 
+BOOL CWinApp::DoPromptFileName(std::u16string& fileName, UINT titleId, DWORD flags, BOOL openDialog,
+                               CDocTemplate* tpl) {
+    if (!m_pDocManager) m_pDocManager = new CDocManager;
+    return m_pDocManager->DoPromptFileName(fileName, titleId, flags, openDialog, tpl);
+}
+
 void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
     for (size_t i = 0; i < m_args.size(); ++i) {
         const std::u16string& a = m_args[i];
@@ -219,6 +225,36 @@ int AfxMessageBox(LPCWSTR text, UINT type, UINT) {
     HWND owner = ::GetActiveWindow();
     if (!owner && app && app->m_pMainWnd) owner = app->m_pMainWnd->m_hWnd;
     return MessageBoxW(owner, text ? text : u"", caption, type);
+}
+
+int AfxMessageBox(UINT promptId, UINT type, UINT) {
+    const std::u16string text = xeport::FrameworkString(promptId);
+    return AfxMessageBox(text.c_str(), type);
+}
+
+std::u16string xeport::FrameworkString(UINT id) {
+    WCHAR text[1024] = {};
+    CWinApp* app = AfxGetApp();
+    const HINSTANCE module = app && app->m_hInstance ? app->m_hInstance : GetModuleHandleW(nullptr);
+    if (LoadStringW(module, id, text, 1024) > 0) return text;
+    static const struct {
+        UINT id;
+        const char16_t* text;
+    } kTexts[] = {
+        {AFX_IDS_OPENFILE, u"Open"},
+        {AFX_IDS_SAVEFILE, u"Save As"},
+        {AFX_IDS_ALLFILTER, u"All Files (*.*)"},
+        {AFX_IDS_UNTITLED, u"Untitled"},
+        {AFX_IDS_SAVEFILECOPY, u"Save As"},
+        {AFX_IDP_INVALID_FILENAME, u"Invalid filename."},
+        {AFX_IDP_FAILED_TO_OPEN_DOC, u"Failed to open document."},
+        {AFX_IDP_FAILED_TO_SAVE_DOC, u"Failed to save document."},
+        {AFX_IDP_ASK_TO_SAVE, u"Save changes to %1?"},
+        {AFX_IDP_FAILED_TO_CREATE_DOC, u"Failed to create empty document."},
+    };
+    for (const auto& t : kTexts)
+        if (t.id == id) return t.text;
+    return {};
 }
 
 BOOL CException::GetErrorMessage(LPWSTR text, UINT maxCount, UINT* helpContext) const {

@@ -1,8 +1,105 @@
 // Documents, views (the list view among them), document templates and the
 // document manager.
 #include <algorithm>
+#include <string>
 
+#include <unistd.h>
+
+#include <xeport/file.h>
+#include <xeport/mfcdlgs.h>
 #include <xeport/mfcframe.h>
+#include <xeport/msgbox.h>
+#include <xeport/resource.h>
+#include <xeport/utf.h>
+
+// The module holding an object's class (olectl.cpp).
+HINSTANCE XeModuleOfObject(const void* object);
+
+namespace {
+
+char16_t FoldCase(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? (char16_t)(c + 32) : c;
+}
+
+bool SameNoCase(const std::u16string& a, const std::u16string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    return true;
+}
+
+// A path with "\" read as "/" and repeated separators as one, as the file system
+// names it.
+std::u16string NormalPath(const std::u16string& path) {
+    std::u16string out;
+    for (char16_t c : path) {
+        if (c == u'\\') c = u'/';
+        if (c == u'/' && !out.empty() && out.back() == u'/') continue;
+        out += c;
+    }
+    return out;
+}
+
+// ".ext" of the last part of a path; empty without one.
+std::u16string ExtensionOf(const std::u16string& path) {
+    const size_t slash = path.find_last_of(u"/\\");
+    const size_t dot = path.rfind(u'.');
+    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
+    return path.substr(dot);
+}
+
+// The parts of a text between separators (empty parts left out).
+std::vector<std::u16string> Split(const std::u16string& text, char16_t separator) {
+    std::vector<std::u16string> parts;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find(separator, at);
+        if (end == std::u16string::npos) end = text.size();
+        if (end > at) parts.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return parts;
+}
+
+// Writes bytes in a new file beside path, then puts it at path's place; a link at
+// path keeps pointing at the file it names, which is the one replaced. False (the
+// thread's last error set) when anything fails; nothing is left behind then.
+bool ReplaceFileWith(const std::u16string& path, const void* data, size_t size) {
+    std::string target = xeport::Utf16ToUtf8(path);
+    xeport::FileStatus st;
+    const bool existed = xeport::FileStatusOf(target.c_str(), st);
+    if (existed) {
+        std::string real;
+        if (xeport::PathResolve(target.c_str(), real)) target = real;
+        if (st.folder) {
+            SetLastError(5); // ERROR_ACCESS_DENIED
+            return false;
+        }
+    }
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp;
+    int fd = -1;
+    for (int i = 0; i < 100 && fd < 0; ++i) {
+        temp = folder + "." + name + "." + std::to_string(getpid()) + "." + std::to_string(i) + ".tmp";
+        fd = xeport::FileOpen(temp.c_str(), xeport::FILE_OPEN_WRITE | xeport::FILE_OPEN_CREATE |
+                                                xeport::FILE_OPEN_EXCLUSIVE);
+    }
+    if (fd < 0) return false;
+    bool ok = (size == 0 || xeport::FileWrite(fd, data, size) == (int64_t)size) && xeport::FileFlush(fd);
+    if (ok && existed) ok = xeport::FileSetMode(fd, st.mode);
+    ok = xeport::FileClose(fd) && ok;
+    if (ok) ok = xeport::PathRename(temp.c_str(), target.c_str());
+    if (!ok) {
+        const DWORD error = GetLastError();
+        xeport::FileRemove(temp.c_str());
+        SetLastError(error);
+    }
+    return ok;
+}
+
+} // namespace
 
 // ---- CDocument
 
@@ -53,6 +150,104 @@ void CDocument::OnCloseDocument() {
 }
 
 void CDocument::DeleteContents() {}
+
+BOOL CDocument::SaveModified() {
+    if (!IsModified()) return TRUE;
+    std::u16string name;
+    if (m_strPathName.empty()) {
+        name = m_strTitle.empty() ? xeport::FrameworkString(AFX_IDS_UNTITLED) : m_strTitle;
+    } else {
+        const size_t slash = m_strPathName.find_last_of(u"/\\");
+        name = slash == std::u16string::npos ? m_strPathName : m_strPathName.substr(slash + 1);
+    }
+    std::u16string prompt = xeport::FrameworkString(AFX_IDP_ASK_TO_SAVE);
+    const size_t at = prompt.find(u"%1");
+    if (at != std::u16string::npos) prompt.replace(at, 2, name);
+    switch (AfxMessageBox(prompt.c_str(), MB_YESNOCANCEL, AFX_IDP_ASK_TO_SAVE)) {
+    case IDCANCEL:
+        return FALSE;
+    case IDYES:
+        return DoFileSave();
+    default:
+        return TRUE;
+    }
+}
+
+std::u16string CDocument::ProposedSaveName(BOOL replace) const {
+    std::u16string name = m_strPathName;
+    if (!replace || !name.empty()) return name;
+    name = m_strTitle;
+    const size_t bad = name.find_first_of(u" #%;/\\");
+    if (bad != std::u16string::npos) name.resize(bad);
+    std::u16string ext;
+    if (m_pDocTemplate && m_pDocTemplate->GetDocString(ext, CDocTemplate::filterExt))
+        name += ext.substr(0, ext.find(u';'));
+    return name;
+}
+
+BOOL CDocument::SaveUnder(const std::u16string& name, BOOL asked, BOOL replace) {
+    const bool existed = GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+    BOOL saved;
+    {
+        CWaitCursor wait;
+        saved = OnSaveDocument(name.c_str());
+    }
+    if (!saved) {
+        // Only a file this save made goes; one that was there before stays.
+        if (asked && !existed) xeport::FileRemove(xeport::Utf16ToUtf8(name).c_str());
+        return FALSE;
+    }
+    if (replace) SetPathName(name.c_str());
+    return TRUE;
+}
+
+BOOL CDocument::DoSave(LPCWSTR path, BOOL replace) {
+    std::u16string name = path ? path : u"";
+    const BOOL asked = name.empty();
+    if (asked) {
+        name = ProposedSaveName(replace);
+        CWinApp* app = AfxGetApp();
+        CDocManager none;
+        CDocManager* manager = app && app->m_pDocManager ? app->m_pDocManager : &none;
+        if (!manager->DoPromptFileName(name, replace ? AFX_IDS_SAVEFILE : AFX_IDS_SAVEFILECOPY,
+                                       OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, FALSE, m_pDocTemplate))
+            return FALSE;
+    }
+    return SaveUnder(name, asked, replace);
+}
+
+BOOL CDocument::DoFileSave() {
+    // A document without a file, or whose file may not be written, asks for a name.
+    const DWORD attributes = GetFileAttributesW(m_strPathName.c_str());
+    if (m_strPathName.empty() || attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY))
+        return DoSave(nullptr);
+    return DoSave(m_strPathName.c_str());
+}
+
+BOOL CDocument::WriteContents(CFile&) {
+    return TRUE;
+}
+
+BOOL CDocument::OnSaveDocument(LPCWSTR path) {
+    CMemFile contents;
+    const std::u16string target = path ? path : u"";
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const bool writable = !target.empty() && (attributes == INVALID_FILE_ATTRIBUTES ||
+                                              !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)));
+    bool ok = writable && WriteContents(contents);
+    if (ok) {
+        const ULONGLONG size = contents.GetLength();
+        BYTE* bytes = contents.Detach();
+        ok = ReplaceFileWith(target, bytes, (size_t)size);
+        free(bytes);
+    }
+    if (!ok) {
+        AfxMessageBox(AFX_IDP_FAILED_TO_SAVE_DOC, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
 
 HMENU CDocument::GetDefaultMenu() {
     return nullptr;
@@ -216,6 +411,7 @@ void CListView::OnPaint() {
 
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CSingleDocTemplate, CDocTemplate)
+IMPLEMENT_DYNAMIC(CMultiDocTemplate, CDocTemplate)
 
 CDocTemplate::CDocTemplate(UINT idResource, const CRuntimeClass* docClass,
                            const CRuntimeClass* frameClass, const CRuntimeClass* viewClass)
@@ -262,6 +458,62 @@ void CDocTemplate::InitialUpdateFrame(CFrameWnd* frame, CDocument* doc, BOOL mak
     frame->InitialUpdateFrame(doc, makeVisible);
 }
 
+BOOL CDocTemplate::GetDocString(std::u16string& text, DocStringIndex index) const {
+    text.clear();
+    // The string sits with the template's class, else with the program.
+    WCHAR buf[1024] = {};
+    CWinApp* app = AfxGetApp();
+    const HINSTANCE modules[] = {XeModuleOfObject(this), app ? app->m_hInstance : nullptr,
+                                 GetModuleHandleW(nullptr)};
+    for (HINSTANCE module : modules)
+        if (module && LoadStringW(module, m_nIDResource, buf, 1024) > 0) break;
+    const std::u16string all = buf;
+    size_t at = 0;
+    for (int i = 0; i < (int)index && at != std::u16string::npos; ++i) {
+        at = all.find(u'\n', at);
+        if (at != std::u16string::npos) ++at;
+    }
+    if (at == std::u16string::npos) return FALSE;
+    text = all.substr(at, all.find(u'\n', at) - at);
+    return !text.empty();
+}
+
+CDocTemplate::Confidence CDocTemplate::MatchDocType(LPCWSTR path, CDocument*& match) {
+    match = nullptr;
+    const std::u16string wanted = NormalPath(path ? path : u"");
+    if (wanted.empty()) return yesAttemptForeign;
+    for (CDocument* doc : GetDocuments())
+        if (doc && NormalPath(doc->GetPathName()) == wanted) {
+            match = doc;
+            return yesAlreadyOpen;
+        }
+    std::u16string filter;
+    if (GetDocString(filter, filterExt)) {
+        const std::u16string ext = ExtensionOf(wanted);
+        for (const std::u16string& entry : Split(filter, u';'))
+            if (!ext.empty() && SameNoCase(ExtensionOf(entry), ext)) return yesAttemptNative;
+    }
+    return yesAttemptForeign;
+}
+
+CFrameWnd* CDocTemplate::NewFrameOrDrop(CDocument* doc) {
+    const BOOL autoDelete = doc->m_bAutoDelete;
+    doc->m_bAutoDelete = FALSE;
+    CFrameWnd* frame = CreateNewFrame(doc, nullptr);
+    doc->m_bAutoDelete = autoDelete;
+    if (!frame) {
+        AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+        delete doc;
+    }
+    return frame;
+}
+
+void CDocTemplate::SetDefaultTitle(CDocument* doc) {
+    std::u16string name;
+    if (!GetDocString(name, docName)) name = xeport::FrameworkString(AFX_IDS_UNTITLED);
+    doc->SetTitle(name.c_str());
+}
+
 void CDocTemplate::AddDocument(CDocument* doc) {
     doc->m_pDocTemplate = this;
 }
@@ -282,6 +534,11 @@ void CSingleDocTemplate::AddDocument(CDocument* doc) {
 void CSingleDocTemplate::RemoveDocument(CDocument* doc) {
     CDocTemplate::RemoveDocument(doc);
     if (m_pOnlyDoc == doc) m_pOnlyDoc = nullptr;
+}
+
+std::vector<CDocument*> CSingleDocTemplate::GetDocuments() const {
+    if (!m_pOnlyDoc) return {};
+    return {m_pOnlyDoc};
 }
 
 CDocument* CSingleDocTemplate::OpenDocumentFile(LPCWSTR path, BOOL makeVisible) {
@@ -321,6 +578,54 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCWSTR path, BOOL makeVisible) 
     return doc;
 }
 
+CMultiDocTemplate::~CMultiDocTemplate() {
+    for (CDocument* doc : m_docList) doc->m_pDocTemplate = nullptr;
+}
+
+void CMultiDocTemplate::AddDocument(CDocument* doc) {
+    CDocTemplate::AddDocument(doc);
+    if (std::find(m_docList.begin(), m_docList.end(), doc) == m_docList.end()) m_docList.push_back(doc);
+}
+
+void CMultiDocTemplate::RemoveDocument(CDocument* doc) {
+    CDocTemplate::RemoveDocument(doc);
+    m_docList.erase(std::remove(m_docList.begin(), m_docList.end(), doc), m_docList.end());
+}
+
+void CMultiDocTemplate::SetDefaultTitle(CDocument* doc) {
+    std::u16string name;
+    if (!GetDocString(name, docName)) name = xeport::FrameworkString(AFX_IDS_UNTITLED);
+    name += xeport::Utf8ToUtf16(std::to_string(++m_nUntitledCount));
+    doc->SetTitle(name.c_str());
+}
+
+CDocument* CMultiDocTemplate::OpenDocumentFile(LPCWSTR path, BOOL makeVisible) {
+    CDocument* doc = CreateNewDocument();
+    if (!doc) {
+        AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+        return nullptr;
+    }
+    CFrameWnd* frame = NewFrameOrDrop(doc);
+    if (!frame) return nullptr;
+    if (!path) {
+        SetDefaultTitle(doc);
+        if (!makeVisible) doc->m_bEmbedded = TRUE;
+        if (!doc->OnNewDocument()) {
+            frame->DestroyWindow(); // its view takes the document along
+            return nullptr;
+        }
+    } else {
+        CWaitCursor wait;
+        if (!doc->OnOpenDocument(path)) {
+            frame->DestroyWindow();
+            return nullptr;
+        }
+        doc->SetPathName(path);
+    }
+    InitialUpdateFrame(frame, doc, makeVisible);
+    return doc;
+}
+
 // ---- CDocManager
 
 CDocManager::CDocManager() = default;
@@ -343,9 +648,63 @@ void CDocManager::OnFileNew() {
 
 void CDocManager::OnFileOpen() {}
 
+BOOL CDocManager::DoPromptFileName(std::u16string& fileName, UINT titleId, DWORD flags, BOOL openDialog,
+                                   CDocTemplate* tpl) {
+    // Each template's files ("Name|*.a;*.b|"), the first extension the default one,
+    // then every file.
+    std::u16string filter, defExt;
+    const std::vector<CDocTemplate*> templates =
+        tpl ? std::vector<CDocTemplate*>{tpl} : m_templateList;
+    for (CDocTemplate* t : templates) {
+        std::u16string name, exts;
+        if (!t || !t->GetDocString(name, CDocTemplate::filterName) || !t->GetDocString(exts, CDocTemplate::filterExt))
+            continue;
+        std::u16string patterns;
+        for (const std::u16string& ext : Split(exts, u';')) {
+            if (!patterns.empty()) patterns += u';';
+            patterns += u"*" + ExtensionOf(ext);
+            if (defExt.empty() && ExtensionOf(ext).size() > 1) defExt = ExtensionOf(ext).substr(1);
+        }
+        if (!patterns.empty()) filter += name + u"|" + patterns + u"|";
+    }
+    filter += xeport::FrameworkString(AFX_IDS_ALLFILTER) + u"|*.*|";
+    CFileDialog dialog(openDialog, defExt.empty() ? nullptr : defExt.c_str(), fileName.c_str(),
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | flags, filter.c_str(), nullptr);
+    const std::u16string title = xeport::FrameworkString(titleId);
+    dialog.m_ofn.lpstrTitle = title.c_str();
+    if (dialog.DoModal() != IDOK) return FALSE;
+    fileName = dialog.GetPathName();
+    return TRUE;
+}
+
 CDocument* CDocManager::OpenDocumentFile(LPCWSTR path) {
-    CDocTemplate* t = GetDocTemplate(0);
-    return t ? t->OpenDocumentFile(path) : nullptr;
+    // The template the file fits best; a document open under the path already is
+    // brought forward instead.
+    CDocTemplate* best = nullptr;
+    CDocTemplate::Confidence bestMatch = CDocTemplate::noAttempt;
+    CDocument* open = nullptr;
+    for (CDocTemplate* t : m_templateList) {
+        CDocument* match = nullptr;
+        const CDocTemplate::Confidence c = t->MatchDocType(path, match);
+        if (c > bestMatch) {
+            bestMatch = c;
+            best = t;
+        }
+        if (c == CDocTemplate::yesAlreadyOpen) {
+            open = match;
+            break;
+        }
+    }
+    if (open) {
+        if (!open->Views().empty())
+            if (CFrameWnd* frame = open->Views().front()->GetParentFrame()) frame->ActivateFrame();
+        return open;
+    }
+    if (!best) {
+        AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC);
+        return nullptr;
+    }
+    return best->OpenDocumentFile(path);
 }
 
 void CDocManager::CloseAllDocuments(BOOL) {

@@ -296,9 +296,12 @@ struct COleControl::Impl {
     static HRESULT LoadBlob(COleControl* o, const void* data, size_t size) {
         XePropExchangeBlob px(TRUE);
         px.SetInput(static_cast<const uint8_t*>(data), size);
+        const SIZEL extent = o->m_extent;
         o->DoPropExchange(&px);
         if (!px.Succeeded()) {
-            // Nothing half-loaded: every property back to its default.
+            // Nothing half-loaded: every property back to its default, the extent
+            // (which a reset keeps) back to the one the container gave.
+            o->m_extent = extent;
             o->OnResetState();
             return STG_E_READFAULT;
         }
@@ -523,6 +526,7 @@ COleControl::~COleControl() {
 }
 
 void COleControl::ReleaseSite() {
+    ReleaseInto(m_pInPlaceFrame);
     ReleaseInto(m_pAmbientDispatch);
     ReleaseInto(m_pControlSite);
     ReleaseInto(m_pInPlaceSite);
@@ -731,19 +735,24 @@ HRESULT COleControl::OnActivateInPlace(BOOL uiActivate, LPMSG) {
         OLEINPLACEFRAMEINFO info{};
         info.cb = sizeof info;
         if (SUCCEEDED(m_pInPlaceSite->GetWindowContext(&frame, &doc, &pos, &clip, &info))) m_rcPos = pos;
-        ReleaseInto(frame);
+        ReleaseInto(m_pInPlaceFrame);
+        m_pInPlaceFrame = frame; // kept while active in place
         ReleaseInto(doc);
         if (!m_bWindowless && !m_hWnd) {
             HWND parent = nullptr;
             m_pInPlaceSite->GetWindow(&parent);
             if (!parent || !CreateControlWindow(parent, m_rcPos)) {
                 m_bInPlaceActive = FALSE;
+                ReleaseInto(m_pInPlaceFrame);
                 m_pInPlaceSite->OnInPlaceDeactivate();
                 return E_FAIL;
             }
         }
     }
+    // Without the user interface now, the control's focus brings it later.
+    if (!uiActivate && !m_bUIActive && AmbientUserMode()) m_bPendingUIActivation = TRUE;
     if (uiActivate && !m_bUIActive) {
+        m_bPendingUIActivation = FALSE;
         m_bUIActive = TRUE;
         m_pInPlaceSite->OnUIActivate();
         if (m_hWnd && ::GetFocus() != m_hWnd && !::IsChild(m_hWnd, ::GetFocus())) ::SetFocus(m_hWnd);
@@ -762,6 +771,8 @@ void COleControl::InPlaceDeactivate() {
     UIDeactivate();
     if (m_hWnd) DestroyWindow();
     m_bInPlaceActive = FALSE;
+    m_bPendingUIActivation = FALSE;
+    ReleaseInto(m_pInPlaceFrame);
     const bool windowless = m_bWindowless;
     m_bWindowless = FALSE;
     if (!m_pInPlaceSite) return;

@@ -662,6 +662,25 @@ BOOL CWnd::RedrawWindow(const RECT* rect, HRGN region, UINT flags) {
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::SendMessageW(m_hWnd, message, wParam, lParam);
 }
+
+namespace {
+
+void SendToDescendants(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, BOOL deep, BOOL onlyPerm) {
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!onlyPerm)
+            ::SendMessageW(child, message, wParam, lParam);
+        else if (CWnd* w = CWnd::FromHandlePermanent(child))
+            w->WindowProc(message, wParam, lParam);
+        // The window may have gone while it handled the message.
+        if (deep && ::IsWindow(child)) SendToDescendants(child, message, wParam, lParam, deep, onlyPerm);
+    }
+}
+
+} // namespace
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL deep, BOOL onlyPerm) {
+    SendToDescendants(m_hWnd, message, wParam, lParam, deep, onlyPerm);
+}
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::PostMessageW(m_hWnd, message, wParam, lParam);
 }

@@ -488,10 +488,28 @@ TEST(ControlPersistence, StreamsAndMemoryKeepEveryExchangedProperty) {
     m->Release();
 }
 
+// The extent of a control through its object.
+SIZEL ExtentOf(IUnknown* unk) {
+    IOleObject* object = nullptr;
+    unk->QueryInterface(IID_IOleObject, (void**)&object);
+    SIZEL size{};
+    if (object) {
+        object->GetExtent(DVASPECT_CONTENT, &size);
+        object->Release();
+    }
+    return size;
+}
+
 TEST(ControlPersistence, ADamagedBlobLeavesEveryPropertyAtItsDefault) {
     Made a;
     a.c->caption = u"long enough text";
     a.c->value = 99;
+    // The extent comes before the damage: it must not stay either.
+    IOleObject* object = nullptr;
+    a.unk->QueryInterface(IID_IOleObject, (void**)&object);
+    SIZEL size{5000, 4000};
+    ASSERT_EQ(object->SetExtent(DVASPECT_CONTENT, &size), S_OK);
+    object->Release();
     IStream* s = SavedBy(a.unk);
     const std::vector<uint8_t> good = BytesOf(s);
     s->Release();
@@ -513,6 +531,7 @@ TEST(ControlPersistence, ADamagedBlobLeavesEveryPropertyAtItsDefault) {
         Made b;
         b.c->caption = u"before";
         b.c->value = 1;
+        const SIZEL given = ExtentOf(b.unk);
         IPersistStreamInit* p = nullptr;
         b.unk->QueryInterface(IID_IPersistStreamInit, (void**)&p);
         IStream* in = nullptr;
@@ -520,6 +539,8 @@ TEST(ControlPersistence, ADamagedBlobLeavesEveryPropertyAtItsDefault) {
         EXPECT_EQ(p->Load(in), STG_E_READFAULT) << bytes.size();
         EXPECT_EQ(b.c->caption, u"cap");
         EXPECT_EQ(b.c->value, 7);
+        EXPECT_EQ(ExtentOf(b.unk).cx, given.cx);
+        EXPECT_EQ(ExtentOf(b.unk).cy, given.cy);
         in->Release();
         p->Release();
     }

@@ -1,7 +1,10 @@
 // Registration of in-process servers and ActiveX controls for the current user:
 // classes, ProgIDs, property pages, type libraries and component categories below
 // HKEY_CURRENT_USER "SoftWare\Classes", the per-user branch of the class registry
-// that CoCreateInstance reads. The machine-wide category calls go through the
+// that CoCreateInstance reads; and the class library's own registration of
+// controls, pages and type libraries, the machine-wide one, below
+// HKEY_CLASSES_ROOT (whose writes the registry keeps in the user's half: the same
+// keys). The machine-wide category calls go through the
 // system's component categories manager, which this system does not have: they
 // answer REGDB_E_CLASSNOTREG (nothing here takes the machine-wide way).
 //
@@ -83,3 +86,29 @@ XE_PORT_COM_API BOOL XeOleRegisterPropertyPageClassPerUser(HINSTANCE module, REF
 // TRUE also when they were not there.
 XE_PORT_COM_API BOOL XeOleUnregisterClassPerUser(REFCLSID clsid, LPCWSTR progId);
 }
+
+// Registration flags of the class library's registration.
+enum {
+    afxRegDefault = 0x0000,
+    afxRegInsertable = 0x0001,
+    afxRegApartmentThreading = 0x0002,
+    afxRegFreeThreading = 0x0004,
+    afxRegBothThreading = 0x0006,
+};
+
+// The same keys as the per-user calls above, below HKEY_CLASSES_ROOT; the
+// threading model follows the flags ("Apartment", "Free", "Both", none without
+// one of them) and the type library goes through RegisterTypeLib.
+XE_PORT_COM_API BOOL AfxOleRegisterTypeLib(HINSTANCE module, REFGUID libId,
+                                           LPCWSTR typeLibFile = nullptr, LPCWSTR helpDir = nullptr);
+XE_PORT_COM_API BOOL AfxOleUnregisterTypeLib(REFGUID libId, WORD major = 0, WORD minor = 0,
+                                             LCID lcid = 0);
+XE_PORT_COM_API BOOL AfxOleRegisterControlClass(HINSTANCE module, REFCLSID clsid, LPCWSTR progId,
+                                                UINT typeNameId, UINT bitmapId, int regFlags,
+                                                DWORD miscStatus, REFGUID typeLib, WORD major,
+                                                WORD minor);
+XE_PORT_COM_API BOOL AfxOleRegisterPropertyPageClass(HINSTANCE module, REFCLSID clsid, UINT nameId,
+                                                     int regFlags = afxRegDefault);
+// Deletes "{ProgID}" (when given) and "CLSID\{class}" with everything below them;
+// TRUE also when they were not there.
+XE_PORT_COM_API BOOL AfxOleUnregisterClass(REFCLSID clsid, LPCWSTR progId);

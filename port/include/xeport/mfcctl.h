@@ -246,8 +246,15 @@ public:
     virtual void OnAmbientPropertyChange(DISPID id);
     BOOL IsInPlaceActive() const { return m_bInPlaceActive; }
     BOOL IsUIActive() const { return m_bUIActive; }
+    // Active in place without its user interface in user mode, the control still
+    // owes its container the user-interface activation, which its focus brings.
+    BOOL IsUIActivationPending() const { return m_bPendingUIActivation; }
+    void SetUIActivationPending(BOOL pending) { m_bPendingUIActivation = pending; }
     BOOL IsWindowless() const { return m_bWindowless; }
     LPOLECLIENTSITE GetClientSite() const { return m_pClientSite; }
+    // The container's frame window of the in-place activation (no reference added);
+    // null when the container gave none or the control is not active in place.
+    IOleInPlaceFrame* GetInPlaceFrame() const { return m_pInPlaceFrame; }
     IOleControlSite* GetControlSite() const { return m_pControlSite; }
     // The control's view of a queued message before it is dispatched (containers
     // reach it through IOleInPlaceActiveObject::TranslateAccelerator).
@@ -323,11 +330,13 @@ protected:
     BOOL m_bInPlaceActive = FALSE;
     BOOL m_bUIActive = FALSE;
     BOOL m_bWindowless = FALSE;
+    BOOL m_bPendingUIActivation = FALSE;
     LONG m_nFreezeEvents = 0;
     SIZEL m_extent = {2540, 2540}; // HIMETRIC
     RECT m_rcPos{};
     LPOLECLIENTSITE m_pClientSite = nullptr;
     IOleInPlaceSite* m_pInPlaceSite = nullptr;
+    IOleInPlaceFrame* m_pInPlaceFrame = nullptr; // one reference while active in place
     IOleControlSite* m_pControlSite = nullptr;
     IDispatch* m_pAmbientDispatch = nullptr;
 
@@ -490,6 +499,18 @@ private:
         XeControlModuleStartup() { (app).Start(); }                                                \
         ~XeControlModuleStartup() { (app).Stop(); }                                                \
     } xe_control_module_startup_;                                                                  \
+    }
+
+// A control module's class-object entry points: no objects from a module whose
+// start failed.
+#define XE_CONTROL_MODULE_CLASS_OBJECTS(app)                                                       \
+    extern "C" XE_VISIBLE HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {      \
+        if (out) *out = nullptr;                                                                   \
+        if (!(app).StartSucceeded()) return E_UNEXPECTED;                                          \
+        return AfxDllGetClassObject(clsid, iid, out);                                              \
+    }                                                                                              \
+    extern "C" XE_VISIBLE HRESULT DllCanUnloadNow() {                                              \
+        return AfxDllCanUnloadNow();                                                               \
     }
 
 // ---- property pages

@@ -28,6 +28,15 @@
 // alignment names (CBRS_ALIGN_TOP, _BOTTOM, _LEFT, _RIGHT), each as large as its
 // CalcFixedLayout answers across the remaining area, and gives the view what is
 // left. A frame deletes itself, and so does a view, after its window is gone.
+//
+// Documents on files. Saving (DoSave) asks for a name through the file dialog of
+// the document manager when it has none, then writes the document (OnSaveDocument):
+// its bytes (WriteContents) go to a new file beside the target, which then takes the
+// target's place, so a failed save leaves the old file as it was. Replacing a
+// modified document first asks the user (SaveModified: Yes saves, No drops the
+// changes, Cancel keeps the document). The framework's own texts (the file dialog's
+// titles, its prompts and failure messages) come from the program's string table
+// when it has them, else they are the English ones (FrameworkString).
 #pragma once
 
 #include <cstdarg>
@@ -36,6 +45,7 @@
 
 #include "xeport/mfc.h"
 #include "xeport/mfcctrl.h"
+#include "xeport/mfcfile.h"
 
 // The framework's private messages.
 #define WM_SETMESSAGESTRING 0x0362
@@ -61,6 +71,18 @@
 #define ID_WINDOW_TILE_VERT 0xE134
 #define ID_APP_ABOUT 0xE140
 #define ID_APP_EXIT 0xE141
+
+// The framework's strings.
+#define AFX_IDS_OPENFILE 0xF000
+#define AFX_IDS_SAVEFILE 0xF001
+#define AFX_IDS_ALLFILTER 0xF002
+#define AFX_IDS_UNTITLED 0xF003
+#define AFX_IDS_SAVEFILECOPY 0xF004
+#define AFX_IDP_INVALID_FILENAME 0xF100
+#define AFX_IDP_FAILED_TO_OPEN_DOC 0xF101
+#define AFX_IDP_FAILED_TO_SAVE_DOC 0xF102
+#define AFX_IDP_ASK_TO_SAVE 0xF103
+#define AFX_IDP_FAILED_TO_CREATE_DOC 0xF104
 
 // Frame styles.
 #define FWS_ADDTOTITLE 0x00008000L
@@ -331,6 +353,23 @@ public:
     // A fresh untitled document: the contents emptied, not modified.
     virtual BOOL OnNewDocument();
     virtual BOOL OnOpenDocument(LPCWSTR path);
+    // May the document be closed or replaced? Unmodified, yes; modified, the user
+    // is asked "Save changes to <name>?": Yes saves (DoFileSave; a failed save is a
+    // no), No agrees without saving, Cancel refuses.
+    virtual BOOL SaveModified();
+    // Saves under path; without one the file dialog asks for the name (proposed: the
+    // path name, or when replacing the title cut at the first of " #%;/\" with the
+    // template's filter extension), a cancel giving FALSE. With replace the name
+    // becomes the document's path. A failed save gives FALSE.
+    virtual BOOL DoSave(LPCWSTR path, BOOL replace = TRUE);
+    // Saves under the document's path; asks for a name when there is none or its
+    // file may not be written.
+    virtual BOOL DoFileSave();
+    // Writes the document's file (see the file comment); on failure the user is told
+    // (AFX_IDP_FAILED_TO_SAVE_DOC) and the answer is FALSE. Not modified afterwards.
+    virtual BOOL OnSaveDocument(LPCWSTR path);
+    // The document's bytes in its file; the base writes none. FALSE fails the save.
+    virtual BOOL WriteContents(CFile& file);
     // Closes the document's frames (destroying them) and deletes it.
     virtual void OnCloseDocument();
     virtual void DeleteContents();
@@ -350,8 +389,15 @@ public:
     CDocTemplate* m_pDocTemplate = nullptr;
     BOOL m_bModified = FALSE;
     BOOL m_bAutoDelete = TRUE;
+    BOOL m_bEmbedded = FALSE; // made by a template that was not to show it
 
 protected:
+    // DoSave's steps around the asking: the name the dialog proposes, and the save
+    // itself under a name; asked: the name came from the dialog, so a file the
+    // failed save made there is removed again.
+    std::u16string ProposedSaveName(BOOL replace) const;
+    BOOL SaveUnder(const std::u16string& name, BOOL asked, BOOL replace);
+
     std::vector<CView*> m_views;
 };
 
@@ -438,6 +484,9 @@ public:
 
     CView* GetActiveView() const;
     void SetActiveView(CView* view, BOOL notify = TRUE);
+    // A view of the context's class as a child with the id (its document the
+    // context's); null when it cannot be made.
+    CWnd* CreateView(CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST);
     CDocument* GetActiveDocument();
     virtual CFrameWnd* GetActiveFrame() { return this; }
     // The first descendant window with the id (searching permanent objects only
@@ -486,7 +535,6 @@ protected:
     void PostNcDestroy() override;
     // Makes the client area's contents: the view of the context.
     virtual BOOL OnCreateClient(LPCREATESTRUCTW cs, CCreateContext* context);
-    CWnd* CreateView(CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST);
     // The frame's layout of bars around the client area.
     using CWnd::RepositionBars;
     void RepositionBars();
@@ -513,11 +561,49 @@ public:
     virtual void InitialUpdateFrame(CFrameWnd* frame, CDocument* doc, BOOL makeVisible = TRUE);
     virtual void AddDocument(CDocument* doc);
     virtual void RemoveDocument(CDocument* doc);
+    // The documents the template holds.
+    virtual std::vector<CDocument*> GetDocuments() const = 0;
+
+    // The parts of the template's document string (its resource id's string,
+    // "\n" between the parts).
+    enum DocStringIndex {
+        windowTitle,
+        docName,
+        fileNewName,
+        filterName,
+        filterExt,
+        regFileTypeId,
+        regFileTypeName
+    };
+    // FALSE when the part is missing (empty text).
+    virtual BOOL GetDocString(std::u16string& text, DocStringIndex index) const;
+    // How well a file fits the template: yesAlreadyOpen (with the document) for a
+    // document open under the same path ("\" and "/" alike, otherwise as the file
+    // system compares names: exactly), yesAttemptNative when the path's extension
+    // is one of the filter extension's ";"-separated entries (without regard to
+    // case), else yesAttemptForeign.
+    enum Confidence {
+        noAttempt,
+        maybeAttemptForeign,
+        maybeAttemptNative,
+        yesAttemptForeign,
+        yesAttemptNative,
+        yesAlreadyOpen
+    };
+    virtual Confidence MatchDocType(LPCWSTR path, CDocument*& match);
+    // A new document's title: the document name part, else "Untitled".
+    virtual void SetDefaultTitle(CDocument* doc);
 
     UINT m_nIDResource;
     const CRuntimeClass* m_pDocClass;
     const CRuntimeClass* m_pFrameClass;
     const CRuntimeClass* m_pViewClass;
+
+protected:
+    // A frame (CreateNewFrame) for a document while the document is kept from
+    // deleting itself (a frame that fails must not take it along). Without one,
+    // AFX_IDP_FAILED_TO_CREATE_DOC is shown, the document deleted and null answered.
+    CFrameWnd* NewFrameOrDrop(CDocument* doc);
 };
 
 // A template of one document at a time (an SDI program).
@@ -530,10 +616,31 @@ public:
     CDocument* OpenDocumentFile(LPCWSTR path, BOOL makeVisible = TRUE) override;
     void AddDocument(CDocument* doc) override;
     void RemoveDocument(CDocument* doc) override;
+    std::vector<CDocument*> GetDocuments() const override;
     CDocument* GetDocument() const { return m_pOnlyDoc; }
 
 protected:
     CDocument* m_pOnlyDoc = nullptr;
+};
+
+// A template of any number of documents, each with a frame of its own.
+class XE_PORT_MFC_API CMultiDocTemplate : public CDocTemplate {
+    DECLARE_DYNAMIC(CMultiDocTemplate)
+
+public:
+    using CDocTemplate::CDocTemplate;
+    ~CMultiDocTemplate() override;
+    // A new document and frame each time; null (nothing kept) when either fails.
+    CDocument* OpenDocumentFile(LPCWSTR path, BOOL makeVisible = TRUE) override;
+    void AddDocument(CDocument* doc) override;
+    void RemoveDocument(CDocument* doc) override;
+    std::vector<CDocument*> GetDocuments() const override { return m_docList; }
+    // The name part followed by the count of untitled documents so far.
+    void SetDefaultTitle(CDocument* doc) override;
+
+protected:
+    std::vector<CDocument*> m_docList;
+    UINT m_nUntitledCount = 0;
 };
 
 class XE_PORT_MFC_API CDocManager {
@@ -548,9 +655,18 @@ public:
     CDocTemplate* GetDocTemplate(int index) const;
     // A new document from the first template (the only one of an SDI program).
     virtual void OnFileNew();
-    // Opening a document from a file asks the user for it: no file dialog here,
-    // so nothing opens.
+    // The base opens nothing: opening a document from a file is a program's own
+    // choice (a manager of its own asks through DoPromptFileName).
     virtual void OnFileOpen();
+    // The file dialog for a document: titled with the framework string titleId, the
+    // flags added to OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filtered by the
+    // template's (else every template's) filter name and extensions and "All Files
+    // (*.*)", starting from fileName, which receives the choice. TRUE for OK.
+    virtual BOOL DoPromptFileName(std::u16string& fileName, UINT titleId, DWORD flags,
+                                  BOOL openDialog, CDocTemplate* tpl);
+    // The document of the template the file fits best (MatchDocType): one open
+    // under the path already is brought forward and answered; without a template,
+    // AFX_IDP_FAILED_TO_OPEN_DOC and null.
     virtual CDocument* OpenDocumentFile(LPCWSTR path);
     virtual void CloseAllDocuments(BOOL endSession);
 
@@ -598,6 +714,9 @@ public:
     CDocument* OpenDocumentFile(LPCWSTR path);
     void OnFileNew();
     void OnFileOpen();
+    // The document manager's file dialog (a manager made for it when there is none).
+    BOOL DoPromptFileName(std::u16string& fileName, UINT titleId, DWORD flags, BOOL openDialog,
+                          CDocTemplate* tpl);
     // The arguments of the command line (m_args) through the record's ParseParam.
     void ParseCommandLine(CCommandLineInfo& info);
     // New document or open a file; FALSE when that made no main window.
@@ -626,6 +745,15 @@ protected:
 // A message box of the application: its name as the caption, over the active
 // window (else the main window); the answer.
 XE_PORT_MFC_API int AfxMessageBox(LPCWSTR text, UINT type = 0, UINT helpId = 0);
+// The same with a framework string (xeport::FrameworkString) or a string of the
+// program as the text.
+XE_PORT_MFC_API int AfxMessageBox(UINT promptId, UINT type = 0, UINT helpId = (UINT)-1);
+
+namespace xeport {
+// A string of the program's string table, else the framework's own English text of
+// the ids above (AFX_IDS_*, AFX_IDP_*); empty for an id neither has.
+XE_PORT_MFC_API std::u16string FrameworkString(UINT id);
+} // namespace xeport
 
 XE_PORT_MFC_API CWinApp* AfxGetApp();
 

@@ -1,6 +1,5 @@
-// Object safety: what an object tells a container that asks whether it may be
-// scripted by untrusted callers and initialised from untrusted data, interface by
-// interface.
+// Object safety: how a control tells its container which of its interfaces are
+// safe for scripts of untrusted pages and safe to initialise from untrusted data.
 #pragma once
 
 #include "xeport/com.h"
@@ -10,12 +9,13 @@
 #define INTERFACE_USES_DISPEX 0x00000004
 #define INTERFACE_USES_SECURITY_MANAGER 0x00000008
 
+// {CB5BDC81-93C1-11CF-8F20-00805F2CD064}
 extern "C" XE_PORT_COM_API const IID IID_IObjectSafety;
 
 class IObjectSafety : public IUnknown {
 public:
-    STDMETHOD(GetInterfaceSafetyOptions)
-    (REFIID riid, DWORD* pdwSupportedOptions, DWORD* pdwEnabledOptions) PURE;
-    STDMETHOD(SetInterfaceSafetyOptions)
-    (REFIID riid, DWORD dwOptionSetMask, DWORD dwEnabledOptions) PURE;
+    STDMETHOD(GetInterfaceSafetyOptions)(REFIID riid, DWORD* pdwSupportedOptions,
+                                         DWORD* pdwEnabledOptions) PURE;
+    STDMETHOD(SetInterfaceSafetyOptions)(REFIID riid, DWORD dwOptionSetMask,
+                                         DWORD dwEnabledOptions) PURE;
 };

@@ -296,6 +296,25 @@ typedef ITypeLib* LPTYPELIB;
 // Entry point a module exports so that LoadTypeLib can take the module's path.
 typedef HRESULT (*LPFNGETTYPELIB)(ITypeLib** out);
 
+namespace xeport {
+// The type library a module builds in memory (TypeLibBuilder), made on first use
+// and kept while the module is loaded: what its DllGetTypeLib hands out.
+class XE_PORT_COM_API BuiltTypeLib {
+public:
+    explicit BuiltTypeLib(LPFNGETTYPELIB build) : m_build(build) {}
+    ~BuiltTypeLib();
+    BuiltTypeLib(const BuiltTypeLib&) = delete;
+    BuiltTypeLib& operator=(const BuiltTypeLib&) = delete;
+    // One reference for the caller; the builder's failure otherwise (asked again
+    // next time).
+    HRESULT Get(ITypeLib** out);
+
+private:
+    LPFNGETTYPELIB m_build;
+    ITypeLib* m_lib = nullptr;
+};
+} // namespace xeport
+
 typedef enum tagREGKIND { REGKIND_DEFAULT, REGKIND_REGISTER, REGKIND_NONE } REGKIND;
 
 extern "C" {
