@@ -232,5 +232,5 @@ void CKestrovaXCtrl::ReleaseForm() {
         m_pForm = nullptr;
         delete form;
     }
-    m_picture.DestroyBitmap();
+    m_quickTabs.m_picture.DestroyBitmap();
 }
