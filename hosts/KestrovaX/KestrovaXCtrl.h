@@ -249,26 +249,6 @@ protected:
     DECLARE_EVENT_MAP()
 
 private:
-    class XViewObject : public IViewObject2 {
-    public:
-        explicit XViewObject(CKestrovaXCtrl* owner) : m_pOwner(owner) {}
-        HRESULT QueryInterface(REFIID iid, void** out) override;
-        ULONG AddRef() override;
-        ULONG Release() override;
-        HRESULT Draw(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* device, HDC info,
-                     HDC dc, LPCRECTL bounds, LPCRECTL windowBounds, BOOL (*cont)(ULONG_PTR),
-                     ULONG_PTR contArg) override;
-        HRESULT GetColorSet(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* device,
-                            HDC info, LOGPALETTE** out) override;
-        HRESULT Freeze(DWORD aspect, LONG index, void* aspectInfo, DWORD* freeze) override;
-        HRESULT Unfreeze(DWORD freeze) override;
-        HRESULT SetAdvise(DWORD aspects, DWORD advf, IAdviseSink* sink) override;
-        HRESULT GetAdvise(DWORD* aspects, DWORD* advf, IAdviseSink** sink) override;
-        HRESULT GetExtent(DWORD aspect, LONG index, DVTARGETDEVICE* device, SIZEL* size) override;
-
-    private:
-        CKestrovaXCtrl* m_pOwner;
-    };
     // Keyboard routing of PreTranslateMessage, past the early cases.
     int RouteKeyDown(MSG* msg, bool locked, bool inGrid);
     // The class library's own pre-translation when the message is for the control
@@ -277,7 +257,7 @@ private:
     // The QuickTabs face a container draws.
     void DrawQuickTabs(HDC dc, const RECT& bounds);
 
-    XViewObject m_xViewObject{this};
+    XeContentViewObject m_xViewObject{this, &m_bContainerDrawing};
     // The context the selected-context walk ends at; null without one.
     Xe_Container* SelectedWalk() const;
     IDispatch* Self();

@@ -249,3 +249,58 @@ void XeQuickTabs::Draw(HDC dc, const RECT& bounds, COLORREF background, HFONT fo
         DrawTextW(dc, (const WCHAR*)fallbackText, fallbackText.GetLength(), &r, kQuickTabsText);
     if (font) SelectObject(dc, old);
 }
+
+// ---- the view object
+
+HRESULT XeContentViewObject::QueryInterface(REFIID iid, void** out) {
+    return m_pOwner->GetControllingUnknown()->QueryInterface(iid, out);
+}
+
+ULONG XeContentViewObject::AddRef() {
+    return m_pOwner->GetControllingUnknown()->AddRef();
+}
+
+ULONG XeContentViewObject::Release() {
+    return m_pOwner->GetControllingUnknown()->Release();
+}
+
+HRESULT XeContentViewObject::Draw(DWORD aspect, LONG index, void* aspectInfo,
+                                          DVTARGETDEVICE* device, HDC info, HDC dc, LPCRECTL bounds,
+                                          LPCRECTL windowBounds, BOOL (*cont)(ULONG_PTR),
+                                          ULONG_PTR contArg) {
+    IViewObject2* base = m_pOwner->GetDefaultViewObject();
+    if (aspect != DVASPECT_CONTENT)
+        return base->Draw(aspect, index, aspectInfo, device, info, dc, bounds, windowBounds, cont, contArg);
+    *m_pDrawingContent = TRUE;
+    const HRESULT hr =
+        base->Draw(aspect, index, aspectInfo, device, info, dc, bounds, windowBounds, cont, contArg);
+    *m_pDrawingContent = FALSE;
+    return hr;
+}
+
+HRESULT XeContentViewObject::GetColorSet(DWORD aspect, LONG index, void* aspectInfo,
+                                                 DVTARGETDEVICE* device, HDC info, LOGPALETTE** out) {
+    return m_pOwner->GetDefaultViewObject()->GetColorSet(aspect, index, aspectInfo, device, info, out);
+}
+
+HRESULT XeContentViewObject::Freeze(DWORD, LONG, void*, DWORD* freeze) {
+    if (freeze) *freeze = 0;
+    return E_NOTIMPL;
+}
+
+HRESULT XeContentViewObject::Unfreeze(DWORD) {
+    return E_NOTIMPL;
+}
+
+HRESULT XeContentViewObject::SetAdvise(DWORD aspects, DWORD advf, IAdviseSink* sink) {
+    return m_pOwner->GetDefaultViewObject()->SetAdvise(aspects, advf, sink);
+}
+
+HRESULT XeContentViewObject::GetAdvise(DWORD* aspects, DWORD* advf, IAdviseSink** sink) {
+    return m_pOwner->GetDefaultViewObject()->GetAdvise(aspects, advf, sink);
+}
+
+HRESULT XeContentViewObject::GetExtent(DWORD aspect, LONG index, DVTARGETDEVICE* device,
+                                               SIZEL* size) {
+    return m_pOwner->GetDefaultViewObject()->GetExtent(aspect, index, device, size);
+}

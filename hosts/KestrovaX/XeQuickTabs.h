@@ -102,3 +102,30 @@ private:
     Xe_WString m_strImage;
     Xe_WString m_strText;
 };
+
+// The view object of a control with a QuickTabs face: the class library's own, with
+// the control's content flag set while a container draws the content
+// (DVASPECT_CONTENT); freezing is not offered. Reference counts and queries are the
+// control's.
+class XeContentViewObject : public IViewObject2 {
+public:
+    XeContentViewObject(COleControl* owner, BOOL* drawingContent)
+        : m_pOwner(owner), m_pDrawingContent(drawingContent) {}
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT Draw(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* device, HDC info,
+                 HDC dc, LPCRECTL bounds, LPCRECTL windowBounds, BOOL (*cont)(ULONG_PTR),
+                 ULONG_PTR contArg) override;
+    HRESULT GetColorSet(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* device,
+                        HDC info, LOGPALETTE** out) override;
+    HRESULT Freeze(DWORD aspect, LONG index, void* aspectInfo, DWORD* freeze) override;
+    HRESULT Unfreeze(DWORD freeze) override;
+    HRESULT SetAdvise(DWORD aspects, DWORD advf, IAdviseSink* sink) override;
+    HRESULT GetAdvise(DWORD* aspects, DWORD* advf, IAdviseSink** sink) override;
+    HRESULT GetExtent(DWORD aspect, LONG index, DVTARGETDEVICE* device, SIZEL* size) override;
+
+private:
+    COleControl* m_pOwner;
+    BOOL* m_pDrawingContent;
+};

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -182,5 +183,48 @@ TEST(ResourceCompiler, RefusesWhatItCannotCompile) {
         EXPECT_EQ(xeport::ProcessWait(p, 20000, &code), 0);
         EXPECT_EQ(code, c.exit) << c.script;
         xeport::ProcessClose(p);
+    }
+}
+
+// Another script's statements come in whole, its files named relative to it; a
+// script that includes itself stops the build.
+TEST(ResourceCompiler, CompilesAnIncludedScriptWhole) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(std::getenv("XDG_DATA_HOME")) / "include_rc";
+    fs::create_directories(folder / "shared");
+    const std::u16string program =
+        xeport::Utf8ToUtf16(xeport::ProgramPath().substr(0, xeport::ProgramPath().rfind('/') + 1) + "xe_rc");
+    std::ofstream(folder / "shared" / "part.rc", std::ios::binary | std::ios::trunc)
+        << "7 TEXTFILE \"words.txt\"\nSTRINGTABLE { 9 \"nine\" }\n";
+    std::ofstream(folder / "shared" / "words.txt", std::ios::binary | std::ios::trunc) << "QZX";
+    std::ofstream(folder / "loop.rc", std::ios::binary | std::ios::trunc) << "#include \"loop.rc\"\n";
+    struct Case {
+        const char* script;
+        DWORD exit;
+    } cases[] = {
+        {"#include \"shared/part.rc\"\nSTRINGTABLE { 10 \"ten\" }\n", 0},
+        {"#include \"loop.rc\"\n", 1},
+        {"#include \"shared/none.rc\"\n", 1},
+    };
+    for (const Case& c : cases) {
+        const fs::path script = folder / "main.rc", output = folder / "main.cpp";
+        std::ofstream(script, std::ios::binary | std::ios::trunc) << c.script;
+        fs::remove(output);
+        const std::u16string in = xeport::Utf8ToUtf16(script.string()),
+                             out = xeport::Utf8ToUtf16(output.string());
+        const LPCWSTR args[] = {in.c_str(), out.c_str()};
+        xeport::ProcessHandle* p = xeport::ProcessStart(program.c_str(), args, 2);
+        ASSERT_NE(p, nullptr);
+        DWORD code = 99;
+        EXPECT_EQ(xeport::ProcessWait(p, 20000, &code), 0);
+        EXPECT_EQ(code, c.exit) << c.script;
+        xeport::ProcessClose(p);
+        if (c.exit != 0) continue;
+        std::ifstream generated(output);
+        std::stringstream text;
+        text << generated.rdbuf();
+        // "QZX" as bytes, and both string blocks' texts.
+        EXPECT_NE(text.str().find(" 81, 90, 88,"), std::string::npos);
+        EXPECT_NE(text.str().find("{6, nullptr, 1,"), std::string::npos) << "strings 0-15 in one block";
     }
 }
