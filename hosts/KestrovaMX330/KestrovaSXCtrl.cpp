@@ -327,11 +327,14 @@ BOOL CKestrovaSXCtrl::DestroyBitmap(LPCOLESTR mainPath, LPDISPATCH picture) {
     if (FAILED(picture->Invoke(DISPID_PICT_HANDLE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
                                &none, &handle, nullptr, nullptr)))
         return FALSE;
-    LONG value = 0;
+    // Handles travel whole in 64 bits here, so an I8 is a handle as well.
+    LONGLONG value = 0;
     if (V_VT(&handle) == VT_I4)
         value = V_I4(&handle);
     else if (V_VT(&handle) == VT_I2)
         value = V_I2(&handle);
+    else if (V_VT(&handle) == VT_I8)
+        value = handle.llVal;
     else {
         VariantClear(&handle);
         return FALSE;
