@@ -31,51 +31,15 @@
 #include "hosts/KestrovaX/KestrovaXIds.h"
 #include "hosts/KestrovaX/Xe_KestrovaForm.h"
 #include "XePlatformLib/Xe_MainForm.h"
+#include "bench_demo_road.h"
 #include "xe_main_road.h"
-
-#ifndef XE_DEMO_FOLDER
-#error "XE_DEMO_FOLDER names the demo application's folder"
-#endif
 
 namespace {
 
 using namespace xemainroad;
+using namespace benchroad;
 
 CKestrovaSApp theApp;
-
-FolderServer& Server() {
-    static FolderServer* server = new FolderServer(XE_DEMO_FOLDER);
-    return *server;
-}
-
-bool Built(Xe_Container* form) {
-    return form && Road::Text(form, "edName") != "<none>";
-}
-
-void PutText(IDispatch* d, DISPID id, const std::string& text) {
-    const std::u16string w = xeport::Utf8ToUtf16(text);
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_BSTR;
-    V_BSTR(&v) = SysAllocString(w.c_str());
-    DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS p = {&v, &named, 1, 1};
-    d->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &p, nullptr, nullptr, nullptr);
-    VariantClear(&v);
-}
-
-void Call(IDispatch* d, DISPID id) {
-    DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    d->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr);
-}
-
-template <class Control> Control* ControlOf(const CWnd& w) {
-    IDispatch* d = nullptr;
-    if (IUnknown* u = w.GetControlUnknown()) u->QueryInterface(IID_IDispatch, (void**)&d);
-    auto* c = dynamic_cast<Control*>(CCmdTarget::FromIDispatch(d));
-    if (d) d->Release();
-    return c;
-}
 
 // One cold run's private folders, cache setting and pinned clock.
 struct Run {
@@ -145,9 +109,9 @@ void BM_MultiWindowControl(benchmark::State& state) {
             break;
         }
         PutText(d, 1, "demo");
-        PutText(d, 4, Server().Url("start.xml"));
+        PutText(d, 4, DemoServer().Url("start.xml"));
         PutText(d, 3, run->env->ComponentFolder());
-        Call(d, 17);
+        CallMethod(d, 17);
         auto first = [&]() -> Xe_Container* {
             CMainFrame* frame = control->GetMainFrame();
             Xe_ChildDialog* child = frame ? frame->GetActiveChild() : nullptr;
@@ -183,9 +147,9 @@ void BM_SingleFormControl(benchmark::State& state) {
             state.SkipWithError("the control could not be made");
             break;
         }
-        PutText(d, 2, Server().Url("start.xml"));
+        PutText(d, 2, DemoServer().Url("start.xml"));
         PutText(d, 6, run->env->ComponentFolder());
-        Call(d, 31);
+        CallMethod(d, 31);
         if (!run->pump->RunUntil([&] { return Built(control->GetForm()); }, 10000)) {
             state.SkipWithError("the first form was not built");
             break;

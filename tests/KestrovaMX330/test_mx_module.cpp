@@ -110,30 +110,8 @@ TEST_F(MxModule, MadeByProgIdItNamesItselfItsPageAndItsMembers) {
     ASSERT_NE(d, nullptr);
     IOleObject* object = nullptr;
     ASSERT_EQ(d->QueryInterface(IID_IOleObject, (void**)&object), S_OK);
-    LPOLESTR type = nullptr;
-    ASSERT_EQ(object->GetUserType(USERCLASSTYPE_FULL, &type), S_OK);
-    EXPECT_EQ(std::u16string(type), u"KestrovaMX 3.3U Control");
-    CoTaskMemFree(type);
-    DWORD misc = 0;
-    object->GetMiscStatus(DVASPECT_CONTENT, &misc);
-    EXPECT_EQ(misc, 0x20191u);
-    ISpecifyPropertyPages* pages = nullptr;
-    ASSERT_EQ(object->QueryInterface(IID_ISpecifyPropertyPages, (void**)&pages), S_OK);
-    CAUUID ids{};
-    ASSERT_EQ(pages->GetPages(&ids), S_OK);
-    ASSERT_EQ(ids.cElems, 1u);
-    EXPECT_TRUE(IsEqualCLSID(ids.pElems[0], CLSID_KestrovaMXPropPage));
-    CoTaskMemFree(ids.pElems);
-    pages->Release();
-    IPropertyPage* page = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_KestrovaMXPropPage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
-                               (void**)&page),
-              S_OK);
-    PROPPAGEINFO info{};
-    ASSERT_EQ(page->GetPageInfo(&info), S_OK);
-    EXPECT_EQ(std::u16string(info.pszTitle), u"General");
-    CoTaskMemFree(info.pszTitle);
-    page->Release();
+    XeExpectControlIdentity(object, u"KestrovaMX 3.3U Control", 0x20191u, CLSID_KestrovaMXPropPage, u"General");
+    if (HasFatalFailure()) return;
     // Names reach the members by their identifiers.
     struct Name {
         const char16_t* name;
