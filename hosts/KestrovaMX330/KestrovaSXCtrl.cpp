@@ -288,6 +288,14 @@ void CKestrovaSXCtrl::DoRun() {
     app->m_strSiteKey = m_strSiteKey;
     app->m_pDocManager = GetDocManager();
     app->StartFromControl();
+    // Native modules load from the component and script paths: a web page does not
+    // name them, the user's settings (the instance's, else the shared ones) do.
+    if (XeSiteIsHtmlDocument(*this)) {
+        for (auto [field, name] : {std::pair<Xe_WString*, const WCHAR*>{&app->m_strComponentPath, u"ComponentPath"},
+                                   {&app->m_strScriptPath, u"ScriptPath"}})
+            if (!XeHostStart::GetRegistryString(HKEY_CURRENT_USER, app->m_strInstanceName, name, *field))
+                XeHostStart::GetRegistryString(HKEY_CURRENT_USER, u"Settings", name, *field);
+    }
     // Templates come with the window: a control that never had one has nothing to
     // open, and says nothing about it.
     if (!GetDocManager() || GetDocManager()->GetDocTemplateCount() == 0) return;

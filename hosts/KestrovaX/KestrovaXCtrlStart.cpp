@@ -89,20 +89,9 @@ Xe_WString CKestrovaXCtrl::GetCacheFolder() {
 
 int CKestrovaXCtrl::IsInHtmlDocument() {
     if (m_nInHtmlDocument >= 0) return m_nInHtmlDocument;
-    IOleClientSite* site = GetClientSite();
     // Before the container gave its site nothing is known yet.
-    if (!site) return 0;
-    int html = 0;
-    IOleContainer* container = nullptr;
-    if (SUCCEEDED(site->GetContainer(&container)) && container) {
-        IUnknown* document = nullptr;
-        if (SUCCEEDED(container->QueryInterface(IID_IHTMLDocument2, (void**)&document)) &&
-            document) {
-            html = 1;
-            document->Release();
-        }
-        container->Release();
-    }
+    if (!GetClientSite()) return 0;
+    const int html = XeSiteIsHtmlDocument(*this) ? 1 : 0;
     m_nInHtmlDocument = html;
     return html;
 }

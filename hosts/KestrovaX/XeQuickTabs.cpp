@@ -304,3 +304,21 @@ HRESULT XeContentViewObject::GetExtent(DWORD aspect, LONG index, DVTARGETDEVICE*
                                                SIZEL* size) {
     return m_pOwner->GetDefaultViewObject()->GetExtent(aspect, index, device, size);
 }
+
+// ---- the container
+
+BOOL XeSiteIsHtmlDocument(COleControl& control) {
+    IOleClientSite* site = control.GetClientSite();
+    if (!site) return FALSE;
+    BOOL html = FALSE;
+    IOleContainer* container = nullptr;
+    if (SUCCEEDED(site->GetContainer(&container)) && container) {
+        IUnknown* document = nullptr;
+        if (SUCCEEDED(container->QueryInterface(IID_IHTMLDocument2, (void**)&document)) && document) {
+            html = TRUE;
+            document->Release();
+        }
+        container->Release();
+    }
+    return html;
+}

@@ -129,3 +129,8 @@ private:
     COleControl* m_pOwner;
     BOOL* m_pDrawingContent;
 };
+
+// Whether the control's client site belongs to an HTML document (its container
+// answers IHTMLDocument2): a web page, whose start paths must not name where native
+// modules load from. FALSE before the container gave its site.
+BOOL XeSiteIsHtmlDocument(COleControl& control);

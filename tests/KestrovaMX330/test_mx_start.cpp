@@ -105,6 +105,62 @@ TEST_F(ApplicationStart, TheResourceSettingsGiveTheResourcePaths) {
     EXPECT_EQ(Text(theApp.m_strStartImage), u"stored.bmp");
 }
 
+// A client site of a web page's document, without a window for the control.
+class PageSite : public IOleClientSite {
+public:
+    STDMETHOD(QueryInterface)(REFIID iid, void** out) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleClientSite)) {
+            *out = this;
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
+    STDMETHOD_(ULONG, Release)() override { return --refs; }
+    STDMETHOD(SaveObject)() override { return E_NOTIMPL; }
+    STDMETHOD(GetMoniker)(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    STDMETHOD(GetContainer)(IOleContainer** out) override {
+        *out = document;
+        document->AddRef();
+        return S_OK;
+    }
+    STDMETHOD(ShowObject)() override { return S_OK; }
+    STDMETHOD(OnShowWindow)(BOOL) override { return S_OK; }
+    STDMETHOD(RequestNewObjectLayout)() override { return E_NOTIMPL; }
+    PageDocument* document = new PageDocument;
+    ~PageSite() { document->Release(); }
+    ULONG refs = 1;
+};
+
+// In a web page the component and script paths come from the user's settings, not
+// from the page: native modules load from there.
+TEST_F(ApplicationStart, InAWebPageThePathsComeFromTheSettingsNotFromThePage) {
+    SetSetting(u"pg", u"ComponentPath", u"/user/comp");
+    SetSetting(u"Settings", u"ScriptPath", u"/shared/script");
+    ASSERT_TRUE(CKestrovaSXCtrl::factory.Register());
+    for (bool page : {false, true}) {
+        IOleObject* object = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_KestrovaMX, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, (void**)&object),
+                  S_OK);
+        PageSite site;
+        if (page) object->SetClientSite(&site);
+        IDispatch* d = nullptr;
+        object->QueryInterface(IID_IDispatch, (void**)&d);
+        Put(d, 1, XeVariantText(u"pg"));
+        Put(d, 2, XeVariantText(u"/page/script"));
+        Put(d, 3, XeVariantText(u"/page/comp"));
+        Call(d, 17);
+        EXPECT_EQ(Text(theApp.m_strComponentPath), page ? u"/user/comp" : u"/page/comp");
+        EXPECT_EQ(Text(theApp.m_strScriptPath), page ? u"/shared/script" : u"/page/script");
+        if (page) object->SetClientSite(nullptr);
+        d->Release();
+        object->Release();
+    }
+    CKestrovaSXCtrl::factory.Revoke();
+}
+
 // ---- the control's start on a served application
 
 const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
