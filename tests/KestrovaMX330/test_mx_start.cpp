@@ -178,6 +178,8 @@ enum : DISPID {
     kCallScript = 20,
     kSetGlobal = 27,
     kGetGlobal = 28,
+    kExit = 24,
+    kIsLoaded = 26,
     kPlatformError = 8,
 };
 
@@ -283,6 +285,12 @@ TEST_F(ControlStart, DoRunMakesTheFrameInsideTheControlAndTheMethodsReachItsAppl
     EXPECT_EQ(errors[0].args[0], u"-2085605311");
     EXPECT_EQ(errors[0].args[1], u"\"0x83b03041\",\"1\",\"DestroyBitmap\"\n");
     picture->Release();
+
+    // Exit asks the frame's own start document, whatever the page names: the
+    // application control refuses a start document it does not run.
+    const std::u16string start = served.StartUrl();
+    EXPECT_EQ(Answer(d, kIsLoaded, {XeVariantText(u""), XeVariantText(start.c_str())}), u"1");
+    EXPECT_EQ(Answer(d, kExit, {XeVariantText(u"http://nowhere/other.xml")}), u"1");
 }
 
 TEST_F(ControlStart, DoRunOfAControlWithoutItsWindowMakesNoFrame) {
