@@ -53,4 +53,27 @@ template <class Control> Control* ControlOf(const CWnd& w) {
     return c;
 }
 
+// The single-form control's start in a container's site: made, the demo's start
+// document and the component folder set, DoRun, until its first form is built. The
+// control, or null with why it stopped.
+template <class Control>
+Control* StartSingleFormControl(CWnd& site, CWnd& host, REFCLSID clsid, xemainroad::Road& pump,
+                                const std::string& components, const char** why) {
+    site.CreateControl(clsid, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 640, 480}, &host, 1);
+    Control* control = ControlOf<Control>(site);
+    IDispatch* d = control ? control->GetIDispatch(FALSE) : nullptr;
+    if (!d) {
+        *why = "the control could not be made";
+        return nullptr;
+    }
+    PutText(d, 2, DemoServer().Url("start.xml"));
+    PutText(d, 6, components);
+    CallMethod(d, 31);
+    if (!pump.RunUntil([&] { return Built(control->GetForm()); }, 10000)) {
+        *why = "the first form was not built";
+        return nullptr;
+    }
+    return control;
+}
+
 } // namespace benchroad

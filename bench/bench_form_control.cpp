@@ -54,18 +54,11 @@ void BM_FormControl(benchmark::State& state) {
         state.ResumeTiming();
 
         CWnd site;
-        site.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 640, 480}, &host, 1);
-        CKestrovaXCtrl* control = ControlOf<CKestrovaXCtrl>(site);
-        IDispatch* d = control ? control->GetIDispatch(FALSE) : nullptr;
-        if (!d) {
-            state.SkipWithError("the control could not be made");
-            break;
-        }
-        PutText(d, 2, DemoServer().Url("start.xml"));
-        PutText(d, 6, env->ComponentFolder());
-        CallMethod(d, 31);
-        if (!pump->RunUntil([&] { return Built(control->GetForm()); }, 10000)) {
-            state.SkipWithError("the first form was not built");
+        const char* why = nullptr;
+        CKestrovaXCtrl* control =
+            StartSingleFormControl<CKestrovaXCtrl>(site, host, CLSID_KestrovaX, *pump, env->ComponentFolder(), &why);
+        if (!control) {
+            state.SkipWithError(why);
             break;
         }
 

@@ -140,18 +140,11 @@ void BM_SingleFormControl(benchmark::State& state) {
         state.ResumeTiming();
 
         CWnd site;
-        site.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 640, 480}, &factories.host, 1);
-        CKestrovaXCtrl* control = ControlOf<CKestrovaXCtrl>(site);
-        IDispatch* d = control ? control->GetIDispatch(FALSE) : nullptr;
-        if (!d) {
-            state.SkipWithError("the control could not be made");
-            break;
-        }
-        PutText(d, 2, DemoServer().Url("start.xml"));
-        PutText(d, 6, run->env->ComponentFolder());
-        CallMethod(d, 31);
-        if (!run->pump->RunUntil([&] { return Built(control->GetForm()); }, 10000)) {
-            state.SkipWithError("the first form was not built");
+        const char* why = nullptr;
+        CKestrovaXCtrl* control =
+            StartSingleFormControl<CKestrovaXCtrl>(site, factories.host, CLSID_KestrovaX, *run->pump, run->env->ComponentFolder(), &why);
+        if (!control) {
+            state.SkipWithError(why);
             break;
         }
 
