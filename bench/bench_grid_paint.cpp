@@ -104,10 +104,6 @@ struct Stage {
         attributes.AddStr(u"Height", u"800", 0);
         attributes.AddStr(u"BindDataset", u"ds", 0);
         attributes.AddStr(u"UseDBuff", u"true", 0);
-        if (mode == SIZED) {
-            attributes.AddStr(u"UseExSizing", u"Both", 0);
-            attributes.AddStr(u"UseNewScroll", u"true", 0);
-        }
         wrapper->CreateComponent(Xe_WString(u"grid"), &attributes, nullptr, nullptr, 100, 0);
         place.form->GetComponentList().Add(wrapper);
         grid->InitComponent();
@@ -150,11 +146,17 @@ struct Stage {
             grid->m_Win.m_BitmapList.Add(entry);
         }
         if (mode == SIZED) {
+            // UseExSizing "Both" with UseNewScroll, and a random height for every row.
+            grid->m_ExSizingRow = 1;
+            grid->m_ExSizingCol = 1;
+            grid->m_UseNewScroll = 1;
             std::mt19937 random(7);
+            grid->m_RowSizes.ResetNoList(1, rows, 18);
             for (int r = 0; r < rows; ++r)
-                grid->m_RowSizes.SetSize(r, 0, 14 + (int)(random() % 20));
+                grid->m_RowSizes.SetSize(r, 0, 12 + (int)(random() % 28));
             grid->m_RowSizes.RecalcTotal();
             grid->ResetGrid(0, 1);
+            grid->m_Win.ResetScrollPos(0, 0);
         }
         ShowWindow(place.form->Hwnd(), SW_SHOW);
     }
