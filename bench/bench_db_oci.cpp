@@ -3,7 +3,6 @@
 // database file: a query of 100,000 rows into a dataset, and 10,000 inserts with
 // three bound values each (inside one transaction, rolled back after each run).
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <climits>
@@ -14,6 +13,7 @@
 #include <xeport/sqlora.h>
 
 #include "XeAdapterDB/Xe_AdapterDB.h"
+#include "bench_db_sqlite_peer.h"
 #include "XeClassLib/Xe_Dataset.h"
 #include "XeFrameLib/Xe_Provider.h"
 
@@ -54,26 +54,11 @@ struct Database {
         sq::OraError e;
         if (sq::CreateAccount("orcl", "scott", "tiger", e)) std::abort();
         file = sq::DatabaseFile("orcl");
-        sqlite3* db = nullptr;
-        sqlite3_open(file.c_str(), &db);
-        sqlite3_exec(db,
-                     "create table t (id number(10) primary key, name varchar2(40), "
-                     "amount number(10,2)); create table u (id number(10), name varchar2(40), "
-                     "amount number(10,2)); begin",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "insert into t values (?, ?, ?)", -1, &st, nullptr);
-        for (int i = 0; i < kRows; ++i) {
-            const std::string name = "name " + std::to_string(i);
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_text(st, 2, name.c_str(), (int)name.size(), SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 3, i * 0.25);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        FillSqlitePeerFile(file,
+                           "create table t (id number(10) primary key, name varchar2(40), "
+                           "amount number(10,2)); create table u (id number(10), name varchar2(40), "
+                           "amount number(10,2))",
+                           kRows);
     }
     ~Database() {
         std::error_code ec;
@@ -118,23 +103,7 @@ void BM_Query_DbLinkOra(benchmark::State& state) {
 }
 
 void BM_Query_Sqlite(benchmark::State& state) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(Db().file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "select id, name, amount from t", -1, &st, nullptr);
-        int rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_int(st, 0));
-            benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
-            benchmark::DoNotOptimize(sqlite3_column_double(st, 2));
-            ++rows;
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(rows);
-    }
-    sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * kRows);
+    RunSqlitePeerQuery(state, Db().file, kRows);
 }
 
 void BM_Insert_DbLinkOra(benchmark::State& state) {
@@ -156,26 +125,7 @@ void BM_Insert_DbLinkOra(benchmark::State& state) {
 }
 
 void BM_Insert_Sqlite(benchmark::State& state) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(Db().file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    for (auto _ : state) {
-        sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "insert into u values (?, ?, ?)", -1, &st, nullptr);
-        for (int i = 0; i < kInserts; ++i) {
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_text(st, 2, "a name", 6, SQLITE_STATIC);
-            sqlite3_bind_double(st, 3, i * 0.5);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        state.PauseTiming();
-        sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
-        state.ResumeTiming();
-    }
-    sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * kInserts);
+    RunSqlitePeerInsert(state, Db().file, kInserts);
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "XeClassLib/Xe_Variable.h"
 #include "XeDBWorker/Xe_NQDBWorker.h"
 #include "XeFrameLib/Xe_Provider.h"
-#include "xe_bin_dir.h"
+#include "ldb_bench_worker.h"
 
 namespace {
 
@@ -36,25 +36,10 @@ const Xe_Dataset& Input() {
     return *ds;
 }
 
-class BenchWorker : public Xe_NQDBWorker {
-public:
-    explicit BenchWorker(Xe_EnvProvider* env) : Xe_NQDBWorker(env, nullptr) {}
-    int RequestScript(const Xe_WString&, const Xe_WString&, Xe_Buffer& buffer) override {
-        static const char kDoc[] = "<Class2 template=\"Free\"></Class2>";
-        buffer.Set((const BYTE*)kDoc, (LONG)sizeof kDoc - 1);
-        return 0;
-    }
-};
-
 void BM_WorkerJobs(benchmark::State& state) {
     Xe_EnvProvider env;
-    BenchWorker w(&env);
-    const std::u16string dir = XeBinDir();
-    w.SetDriverPath(dir.c_str());
-    w.SetDriverID(u"fake");
-    w.SetDriverName(u"DbLinkFake");
-    w.SetDriverVer(XE_ADAPTERDB_VERSION);
-    if (w.InitObject(0, u"") != 0) {
+    LdbBenchWorker w(&env, "<Class2 template=\"Free\"></Class2>");
+    if (!w.Start()) {
         state.SkipWithError("the recording driver did not load");
         return;
     }

@@ -16,17 +16,12 @@
 #include "XeDBWorker/Xe_NQDBWorker.h"
 #include "XeScriptLib/Xe_ScriptText.h"
 #include "dbworker/Xe_NQDBHandles.h"
+#include "dbworker/Xe_NQDBText.h"
 
 namespace {
 
-const WCHAR* Text(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
-
-// Names of the document compare without regard to case, code unit by code unit.
-bool Same(const Xe_WString& a, const WCHAR* b) {
-    return xe_stricmp2W(Text(a), b) == 0;
-}
+using xe_dbw::Same;
+using xe_dbw::Text;
 
 bool IsElement(const Xe_DOMElement& e) {
     const int k = e.GetKind();
@@ -72,10 +67,7 @@ short ColumnSize(const Xe_WString& text) {
 
 // Appends a name to an output list once (the first spelling stays).
 void AddOutName(Xe_WStrList* list, const Xe_WString& name) {
-    if (!list) return;
-    for (int i = 0, n = list->Count(); i < n; ++i)
-        if (xe_stricmp2W(Text((*list)[i]), Text(name)) == 0) return;
-    list->Add(name);
+    xe_dbw::AddOnce(list, name);
 }
 
 } // namespace
@@ -272,10 +264,6 @@ int Xe_NQDBService::InitJob() {
     m_pExtAPI = worker->GetFrameService(Text(worker->GetEnvText(u"_EXTAPI_TYPE_")),
                                         Text(worker->GetEnvText(u"_EXTAPI_NAME_")));
     m_ctx.SetExtAPIHandle(m_pExtAPI);
-    return 0;
-}
-
-int Xe_NQDBService::RunJob() {
     return 0;
 }
 

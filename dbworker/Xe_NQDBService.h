@@ -11,6 +11,7 @@
 #include "XeClassLib/Xe_Variable.h"
 #include "XeFrameLib/Xe_Service.h"
 #include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeScriptLib/Xe_ExprMember.h"
 #include "XeScriptLib/Xe_Script.h"
 
 class Xe_Buffer;
@@ -19,6 +20,7 @@ class Xe_Message;
 class Xe_NQDBService;
 class Xe_NQDBWorker;
 class Xe_SvcWrapper;
+class Xe_VariableListChain;
 
 // The context of a service's script: the worker's job variables and datasets as
 // its extra lists, and every report on to the worker. It is registered as a
@@ -28,11 +30,53 @@ public:
     Xe_NQDBServiceCtx(Xe_NQDBService* service, Xe_Script* script);
     ~Xe_NQDBServiceCtx() override;
 
+    // Names a script meets: the extension's functions first, then the service's
+    // own functions and properties, then the dataset context's.
+    LONG CallMethod(const Xe_WString& name, const Xe_VariantList* args,
+                    Xe_Variant& result) override;
+    LONG GetCtxVar(const Xe_WString& name, Xe_Variable** variable, Xe_Variant* value) override;
+    LONG SetCtxVar(const Xe_WString& name, const Xe_Variant& value, int create) override;
+    int GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) override;
+    int GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info) override;
+
     int IsSystemLogMode() override;
     int IsDebugTraceMode() override;
     void OnSystemError(const Xe_Result& result) override;
     void OnRunTimeError(const Xe_Result& result) override;
     void OnDebugTrace(const Xe_WString& text) override;
+
+    // The service functions' table (sorted on first use) and the properties'.
+    static const _EXPR_INTFUNC_INFO* GetFuncMap();
+    static int GetFuncCount();
+    static const _EXPR_SIMPLEPROP_INFO* GetPropMap();
+    static int GetPropCount();
+
+    // The script's globals, as statements see them.
+    void FillChain(Xe_VariableListChain& chain);
+
+#define XE_SVCCTX_FUNC(name) LONG name(const Xe_VariantList* args, Xe_Variant& result)
+    XE_SVCCTX_FUNC(AddDataset); XE_SVCCTX_FUNC(AddOutDS); XE_SVCCTX_FUNC(AddOutVar);
+    XE_SVCCTX_FUNC(AppendData); XE_SVCCTX_FUNC(BeginTr); XE_SVCCTX_FUNC(CallService);
+    XE_SVCCTX_FUNC(ClearOutDS); XE_SVCCTX_FUNC(ClearOutVar); XE_SVCCTX_FUNC(CloseCursor);
+    XE_SVCCTX_FUNC(Commit); XE_SVCCTX_FUNC(Connect); XE_SVCCTX_FUNC(DeleteDataset);
+    XE_SVCCTX_FUNC(DisConnect); XE_SVCCTX_FUNC(ExecuteCursor); XE_SVCCTX_FUNC(ExecuteQuery);
+    XE_SVCCTX_FUNC(ExecuteSQL); XE_SVCCTX_FUNC(FetchCursor); XE_SVCCTX_FUNC(GetEnv);
+    XE_SVCCTX_FUNC(GetVar); XE_SVCCTX_FUNC(IsConnected); XE_SVCCTX_FUNC(OpenCursor);
+    XE_SVCCTX_FUNC(Rollback); XE_SVCCTX_FUNC(SetEnv); XE_SVCCTX_FUNC(SetResultCode);
+    XE_SVCCTX_FUNC(SetResultMsg); XE_SVCCTX_FUNC(SetVar); XE_SVCCTX_FUNC(Trace);
+    XE_SVCCTX_FUNC(TraceData); XE_SVCCTX_FUNC(TraceVar);
+    // property getters
+    XE_SVCCTX_FUNC(get_ConnectionString); XE_SVCCTX_FUNC(get_DBErrorCode);
+    XE_SVCCTX_FUNC(get_DBErrorMsg); XE_SVCCTX_FUNC(get_DBPass); XE_SVCCTX_FUNC(get_DBUser);
+    XE_SVCCTX_FUNC(get_Driver_ID); XE_SVCCTX_FUNC(get_Driver_Name);
+    XE_SVCCTX_FUNC(get_Driver_Path); XE_SVCCTX_FUNC(get_Driver_Ver);
+    XE_SVCCTX_FUNC(get_ResultCode); XE_SVCCTX_FUNC(get_ResultMsg); XE_SVCCTX_FUNC(get_SvcGroup);
+    XE_SVCCTX_FUNC(get_SvcID); XE_SVCCTX_FUNC(get_Template);
+#undef XE_SVCCTX_FUNC
+#define XE_SVCCTX_SET(name) LONG name(const Xe_VariantList* args, const Xe_Variant& value)
+    XE_SVCCTX_SET(put_ConnectionString); XE_SVCCTX_SET(put_DBPass); XE_SVCCTX_SET(put_DBUser);
+    XE_SVCCTX_SET(put_ResultCode); XE_SVCCTX_SET(put_ResultMsg);
+#undef XE_SVCCTX_SET
 
     Xe_NQDBService* GetService() const { return m_pService; }
     Xe_SvcWrapper* GetExtAPIHandle() const { return m_pExtAPI; }
@@ -40,6 +84,16 @@ public:
 
 private:
     Xe_NQDBWorker* Worker() const;
+    // Fewer arguments than needed: 0x83b01008 with the usage (reported in
+    // system-log mode) and true.
+    bool TooFew(const Xe_VariantList* args, int needed, const WCHAR* usageName,
+                const WCHAR* usageText, LONG& code);
+    // The outcome of an adapter call as the result value; a negative code takes
+    // the adapter's error into the worker.
+    LONG DbOutcome(int code, Xe_Variant& result);
+    // No adapter: 0x83b10522 as the result value (reported) and true.
+    bool NoAdapter(Xe_Variant& result);
+    void EnvProp(const WCHAR* env, Xe_Variant& result);
 
     Xe_NQDBService* m_pService;
     Xe_SvcWrapper* m_pExtAPI; // the worker's

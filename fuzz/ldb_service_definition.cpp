@@ -3,6 +3,12 @@
 // The input is cut at "\x01\x01": the first piece is the document, the others
 // are the include files, the file of a name picked by the name's length. Load
 // gives -1 or 0, and after -1 the worker holds nothing the document declared.
+// A document that loads then runs as a job (its template, events and script, with
+// a bounded number of script steps) over the recording driver DbLinkFakeU and an
+// "input" dataset holding every kind of row.
+#include <limits.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,6 +19,9 @@
 #include "XeClassLib/Xe_Variable.h"
 #include "XeDBWorker/Xe_NQDBWorker.h"
 #include "XeFrameLib/Xe_Provider.h"
+#include "XeScriptLib/Xe_Script.h"
+#include "DbFakeJournal.h"
+#include "XeAdapterDB/Xe_AdapterDB.h"
 #include "dbworker/Xe_NQDBService.h"
 
 namespace {
@@ -38,10 +47,53 @@ public:
     }
 };
 
+Xe_EnvProvider* g_env = nullptr;
+FuzzWorker* g_worker = nullptr;
+
 FuzzWorker& Worker() {
-    static Xe_EnvProvider* env = new Xe_EnvProvider;
-    static FuzzWorker* worker = new FuzzWorker(env);
+    static Xe_EnvProvider* env = g_env = new Xe_EnvProvider;
+    static FuzzWorker* worker = [] {
+        char buf[PATH_MAX];
+        const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        std::string bin(buf, n > 0 ? (size_t)n : 0);
+        bin = bin.substr(0, bin.rfind('/'));
+        auto* w = new FuzzWorker(env);
+        w->SetDriverPath(Xe_WString(bin.c_str(), -1, 65001));
+        w->SetDriverID(u"fake");
+        w->SetDriverName(u"DbLinkFake");
+        w->SetDriverVer(XE_ADAPTERDB_VERSION);
+        // A folder that is not there: load_svc of a script reads nothing.
+        w->SetEnvStr(u"SERVICE_DIR", u"/nonexistent-service-folder");
+        Check(w->InitObject(0, u"") == 0);
+        Xe_ScriptSettings::Get().SetStepLimit(20000);
+        // The adapter and what it holds end with the worker, before the module goes.
+        g_worker = w;
+        std::atexit([] {
+            delete g_worker;
+            delete g_env;
+        });
+        return w;
+    }();
     return *worker;
+}
+
+// Rows of every kind: normal, inserted, updated, removed, with and without marks.
+Xe_Dataset Input() {
+    Xe_Dataset ds(0, 0);
+    ds.AddColumn(u"id", 2, 0, 0);
+    ds.AddColumn(u"_RowStatus_", 1, 8, 0);
+    ds.SetUpdate(0);
+    const WCHAR* marks[] = {u"", u"U", u"d", u"I", u""};
+    for (int i = 0; i < 5; ++i) {
+        const int r = ds.AppendRow(0);
+        ds.SetColumn(r, 0, (LONG)i);
+        ds.SetColumn(r, 1, Xe_WString(marks[i]));
+    }
+    ds.SetUpdate(1);
+    ds.SetColumn(3, 0, (LONG)30);
+    ds.DeleteRow(4);
+    ds.SetColumn(ds.AppendRow(1), 0, (LONG)9);
+    return ds;
 }
 
 int Count(const Xe_VariableList* list) { return list ? list->Count() : 0; }
@@ -64,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     w.FreeDynamicData();
     w.ClearOutDataName();
     w.ClearOutVarName();
+    XeFakeReset();
     {
         Xe_NQDBService svc;
         Check(svc.InitObject(&w, u"svc", u"ScriptSvc") == 0);
@@ -79,7 +132,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         // Each include name is fetched once.
         Check(g_requests <= svc.GetIncludeNames().Count());
+        if (rc == 0) {
+            if (!w.GetSafeDataset(u"input")) {
+                const Xe_Dataset input = Input();
+                w.AddDataset(u"input", &input);
+            }
+            svc.InitJob();
+            svc.RunJob();
+            svc.EndJob();
+            // Output names are listed once each.
+            const Xe_WStrList* out = w.GetOutDSList();
+            for (int i = 0; i < out->Count(); ++i)
+                for (int j = 0; j < i; ++j)
+                    Check(xe_stricmp2W((*out)[i].IsEmpty() ? u"" : (const WCHAR*)(*out)[i],
+                                       (*out)[j].IsEmpty() ? u"" : (const WCHAR*)(*out)[j]) != 0);
+        }
         svc.FreeObject();
     }
+    // Nothing of this input stays for the next.
+    w.FreeDynamicData();
     return 0;
 }

@@ -141,6 +141,9 @@ public:
     virtual int Execute(Xe_Provider* provider, Xe_VariableListChain* chain,
                         const Xe_Dataset* dataset, int row, int fromDeleted) = 0;
     virtual int Fetch(Xe_Dataset* dataset, int maxRows) = 0;
+    // The result's columns into the emptied dataset; 0 or 0x81a50140. A driver
+    // whose cursors can describe their result answers it.
+    virtual int DescribeColumns(Xe_Dataset* dataset);
 
     void SetName(const WCHAR* name);
     // Removes the later repeats of input variables (ordinal, without regard to
@@ -249,14 +252,16 @@ public:
     virtual int Rollback() = 0;
 
     // ---- cursors, queries and statements
+    // Written once over the named-cursor hooks below: a driver over statement
+    // handles gives the hooks, another overrides these.
     virtual Xe_AdapterDBCursor* OpenCursor(Xe_Provider* provider, const Xe_WString& name,
-                                           const Xe_WString& statement) = 0;
+                                           const Xe_WString& statement);
     virtual int ExecuteCursor(Xe_Provider* provider, const Xe_WString& name,
                               Xe_VariableListChain* chain, const Xe_Dataset* dataset, int row,
-                              int fromDeleted) = 0;
+                              int fromDeleted);
     virtual int FetchCursor(Xe_Provider* provider, const Xe_WString& name,
-                            const Xe_WString& outName, int rowCount, int create) = 0;
-    virtual int CloseCursor(Xe_Provider* provider, const Xe_WString& name) = 0;
+                            const Xe_WString& outName, int rowCount, int create);
+    virtual int CloseCursor(Xe_Provider* provider, const Xe_WString& name);
     virtual int ExecuteQuery(Xe_Provider* provider, const Xe_WString& statement,
                              Xe_VariableListChain* chain, const Xe_WString& inName, int row,
                              const Xe_WString& outNames, int fromDeleted) = 0;
@@ -317,6 +322,33 @@ public:
     static Xe_WString AnonymousCursorName(const Xe_WString& statement);
 
 protected:
+    // ---- the named cursors of a driver over statement handles
+    // The cursor of the name, or null (the base has none).
+    virtual Xe_AdapterDBCursor* FindNamedCursor(const Xe_WString& name);
+    // The cursor of the name, made with its statement when there is none; null
+    // with rc 0 when none was obtained, else with the failure's code (recorded).
+    virtual Xe_AdapterDBCursor* FindOrAddNamedCursor(const Xe_WString& name, Xe_DBFailure& f,
+                                                     int& rc);
+    // Closes and removes the cursor: 0, or 0x81a50111 (nothing recorded).
+    virtual int RemoveNamedCursor(const Xe_WString& name);
+    // The first row of a select's dataset into its INTO variables, by position:
+    // the chain's variable of each name when a chain is given, else the provider's.
+    static void AssignIntoVariables(Xe_Provider* provider, Xe_VariableListChain* chain,
+                                    const Xe_Dataset* dataset, const Xe_WStrList& into);
+
+    // ---- for drivers that speak to Oracle data sources
+    // A dictionary query with the table as the bound value of :tblname, through
+    // ExecuteQuery.
+    int QueryTable(Xe_Provider* provider, const WCHAR* query, const Xe_WString& table,
+                   const Xe_WString& outName);
+    // The column schema of a table from the dictionary (0x81a50137 recorded on failure).
+    int DictionaryTableSchema(Xe_Provider* provider, const Xe_WString& table,
+                              const Xe_WString& outName);
+    // The key columns of a table from the dictionary, through the dataset "idxds".
+    int DictionaryKeyColumns(Xe_Provider* provider, const Xe_WString& table, Xe_WStrList& keys);
+    // VAR_NAME, VAR_TYPE and VAR_LEN rows, one per column of a result layout.
+    static void FillVariables(const Xe_Dataset& layout, Xe_Dataset& out);
+
     // Sets the error code alone, as a failure whose messages nobody asks for.
     void SetErrorCode(int code) { m_nErrorCode = code; }
 

@@ -38,54 +38,6 @@ const WCHAR kIndexList[] =
     u"          and x.index_name = y.index_name \n"
     u"     group by x.index_name, y.uniqueness, x.column_position, x.column_name ) ";
 
-// The column schema: ANSI joins, which every Oracle since 9i runs as they stand.
-// "||" with a NULL is avoided (Oracle ignores the NULL, others give NULL), so
-// the LENGTH of a text column is its length alone.
-const WCHAR kTableSchema[] =
-    u"select c.column_name \"NAME\", c.data_type \"TYPE\", c.data_default \"DEFAULT\",\n"
-    u"       decode(c.data_type, 'NUMBER', c.data_precision, c.data_length) ||\n"
-    u"       nvl(decode(c.data_precision, NULL, NULL,\n"
-    u"                  decode(c.data_type, 'NUMBER', ',' || c.data_scale)), '') \"LENGTH\",\n"
-    u"       decode(c.nullable, 'N', 'YES', 'NO') \"NOTNULL\",\n"
-    u"       decode(m.pk, 1, 'YES', 'NO') \"PRIMARY\",\n"
-    u"       decode(m.uq, 1, 'YES', 'NO') \"UNIQUE\"\n"
-    u"  from user_tab_columns c\n"
-    u"  left outer join (select cc.column_name,\n"
-    u"                          max(decode(k.constraint_type, 'P', 1, 0)) pk,\n"
-    u"                          max(decode(k.constraint_type, 'U', 1, 0)) uq\n"
-    u"                     from user_constraints k\n"
-    u"                     join user_cons_columns cc on cc.constraint_name = k.constraint_name\n"
-    u"                                              and cc.table_name = k.table_name\n"
-    u"                     join user_ind_columns ic on ic.table_name = k.table_name\n"
-    u"                                             and ic.index_name = k.index_name\n"
-    u"                                             and ic.column_name = cc.column_name\n"
-    u"                    where k.table_name = upper(:tblname)\n"
-    u"                      and k.constraint_type in ('P', 'U')\n"
-    u"                      and substr(k.index_name, 1, 4) = 'SYS_'\n"
-    u"                    group by cc.column_name) m\n"
-    u"    on m.column_name = c.column_name\n"
-    u" where c.table_name = upper(:tblname)\n"
-    u" order by c.column_id";
-
-// The key of a table: the columns of its primary key's index; without a primary
-// key, those of its one unique index. A table with several unique indexes and no
-// primary key has no key here (every column is compared).
-const WCHAR kKeyColumns[] =
-    u"select c.column_name\n"
-    u"  from user_indexes i\n"
-    u"  join user_ind_columns c on c.table_name = i.table_name and c.index_name = i.index_name\n"
-    u"  left outer join user_constraints k on k.table_name = i.table_name\n"
-    u"                                    and k.index_name = i.index_name\n"
-    u"                                    and k.constraint_type = 'P'\n"
-    u" where i.table_name = upper(:tblname)\n"
-    u"   and i.uniqueness = 'UNIQUE'\n"
-    u"   and (k.constraint_type = 'P'\n"
-    u"        or (not exists (select 1 from user_constraints q\n"
-    u"                         where q.table_name = i.table_name and q.constraint_type = 'P')\n"
-    u"            and 1 = (select count(*) from user_indexes v\n"
-    u"                      where v.table_name = i.table_name and v.uniqueness = 'UNIQUE')))\n"
-    u" order by c.column_position";
-
 const WCHAR kPlanQuery[] = u"select level, \n"
                            u"\toperation||' '||options|| \n"
                            u"\t' '||object_name||' '||object_type plan \n"
@@ -96,14 +48,6 @@ const WCHAR kPlanQuery[] = u"select level, \n"
                            u"\t    and statement_id = '";
 
 } // namespace
-
-int Xe_OracleService::QueryTable(Xe_Provider* provider, const WCHAR* query,
-                                 const Xe_WString& table, const Xe_WString& outName) {
-    Xe_VariableList list;
-    list.AddStr(Xe_WString(u"TBLNAME"), table);
-    Xe_VariableListChain chain(&list);
-    return ExecuteQuery(provider, Xe_WString(query), &chain, Xe_WString(), -1, outName, 0);
-}
 
 int Xe_OracleService::GetTableList(Xe_Provider* provider, const Xe_WString& outName) {
     return ExecuteQuery(provider, Xe_WString(kTableList), nullptr, Xe_WString(), -1, outName, 0);
@@ -121,43 +65,12 @@ int Xe_OracleService::GetIndexList(Xe_Provider* provider, const Xe_WString& tabl
 
 int Xe_OracleService::GetTableSchema(Xe_Provider* provider, const Xe_WString& table,
                                      const Xe_WString& outName) {
-    const int rc = QueryTable(provider, kTableSchema, table, outName);
-    if (rc == 0) return 0;
-    Xe_DBFailure f(this);
-    f.Record(XE_DBERR_QUERY, XE_DBHERE, u"GetTableSchema");
-    return rc;
+    return DictionaryTableSchema(provider, table, outName);
 }
 
 int Xe_OracleService::GetPriKeyColList(Xe_Provider* provider, const Xe_WString& table,
                                        Xe_WStrList& keys) {
-    static const WCHAR kOut[] = u"idxds";
-    Xe_DBFailure f(this);
-    const int rc = QueryTable(provider, kKeyColumns, table, Xe_WString(kOut));
-    if (rc != 0) {
-        f.Record(XE_DBERR_QUERY, XE_DBHERE, u"GetPriKeyColList");
-        return rc;
-    }
-    const Xe_Dataset* found = provider ? provider->GetDataset(kOut) : nullptr;
-    if (!found) return f.Record(XE_DBERR_NO_DATASET, XE_DBHERE, u"GetPriKeyColList");
-    const int rows = found->GetRowCount();
-    int result = 0;
-    if (rows > 0) {
-        const int column = found->GetColIndex(u"COLUMN_NAME");
-        for (int r = 0; r < rows; ++r) {
-            if (column < 0) {
-                result = f.Record(XE_DBERR_NO_COLUMN, XE_DBHERE, u"GetPriKeyColList");
-                break;
-            }
-            const Xe_WString name = found->GetColumnNN(r, column).ToString();
-            if (name.IsEmpty()) {
-                result = f.Record(XE_DBERR_NO_VALUE, XE_DBHERE, u"GetPriKeyColList");
-                break;
-            }
-            if (xe_strncmp2W(name, u"SYS_", 4) != 0) keys.Add(name);
-        }
-    }
-    provider->DeleteDataset(kOut);
-    return result;
+    return DictionaryKeyColumns(provider, table, keys);
 }
 
 int Xe_OracleService::MakeVariables(Xe_Provider* provider, const Xe_WString& statement,
@@ -202,24 +115,7 @@ int Xe_OracleService::MakeVariables(Xe_Provider* provider, const Xe_WString& sta
         f.Record(XE_DBERR_RESULT_DATASET, XE_DBHERE);
         return f.Add(XE_DBERR_FETCH, XE_DBHERE, u"MakeVariables");
     }
-    out->AddColumn(u"VAR_NAME", XE_COL_STRING, 32, 1);
-    out->AddColumn(u"VAR_TYPE", XE_COL_STRING, 32, 1);
-    out->AddColumn(u"VAR_LEN", XE_COL_INT, 10, 1);
-    out->SetUpdate(0);
-    const int nameColumn = out->GetColIndex(u"VAR_NAME");
-    const int typeColumn = out->GetColIndex(u"VAR_TYPE");
-    const int lengthColumn = out->GetColIndex(u"VAR_LEN");
-    for (int k = 0, n = layout->GetNormalCount(); k < n; ++k) {
-        const Xe_ColInfo* info = layout->GetColInfo(layout->GetColIdxByOrder(k));
-        if (!info) continue;
-        const int r = out->AppendRow(1);
-        out->SetColumn(r, nameColumn, info->GetId());
-        const WCHAR* type = info->GetType() == XE_COL_INT       ? u"Integer"
-                            : info->GetType() == XE_COL_DECIMAL ? u"Decimal"
-                                                                : u"String";
-        out->SetColumn(r, typeColumn, Xe_WString(type));
-        out->SetColumn(r, lengthColumn, (LONG)info->GetSize());
-    }
+    FillVariables(*layout, *out);
     provider->DeleteDataset(name);
     RemoveCursor(name);
     return 0;

@@ -76,16 +76,9 @@ const WCHAR* StatusName(int status) {
 
 } // namespace
 
-int Xe_OraCursorHandler::_CompareItem(const void* a, const void* b) {
-    if (!a) return b ? -1 : 0;
-    if (!b) return 1;
-    return xe_stricmp2W(static_cast<const Xe_OraCursor*>(a)->GetName(),
-                        static_cast<const Xe_OraCursor*>(b)->GetName());
-}
-
 Xe_OracleService::Xe_OracleService()
     : m_pEnv(nullptr), m_pSvc(nullptr), m_pErr(nullptr), m_pSrv(nullptr),
-      m_cursors(&g_cursorHandler, 0), m_nConnected(0), m_nLoggedOn(0), m_nCounter(0) {
+      m_cursors(&g_cursorHandler), m_nConnected(0), m_nLoggedOn(0), m_nCounter(0) {
     m_nOracle = 1;
 }
 
@@ -276,135 +269,18 @@ int Xe_OracleService::IsConnected() {
 
 // ---- cursors
 
-int Xe_OracleService::FindCursorIndex(const Xe_WString& name) {
-    for (int i = 0, n = m_cursors.Count(); i < n; ++i) {
-        auto* c = static_cast<Xe_OraCursor*>(m_cursors.GetItem(i));
-        if (c && xe_stricmp2W(c->GetName(), name) == 0) return i;
-    }
-    return -1;
-}
-
-Xe_OraCursor* Xe_OracleService::FindCursor(const Xe_WString& name) {
-    const int i = FindCursorIndex(name);
-    return i < 0 ? nullptr : static_cast<Xe_OraCursor*>(m_cursors.GetItem(i));
-}
-
 Xe_OraCursor* Xe_OracleService::FindOrAddCursor(const Xe_WString& name, Xe_DBFailure& f, int& rc) {
     rc = 0;
     if (Xe_OraCursor* c = FindCursor(name)) return c;
-    const int at = m_cursors.Count();
-    auto* c = static_cast<Xe_OraCursor*>(m_cursors.GetSafeItem(at, 1));
+    Xe_OraCursor* c = m_cursors.Append(name);
     if (!c) return nullptr;
-    c->SetName(name);
     c->SetOraService(this);
     rc = c->AllocStatement(f);
     if (rc != 0) {
-        m_cursors.Delete(at, 1);
+        m_cursors.DropLast();
         return nullptr;
     }
     return c;
-}
-
-int Xe_OracleService::RemoveCursor(const Xe_WString& name) {
-    const int i = FindCursorIndex(name);
-    if (i < 0) return XE_DBERR_BAD_CURSOR;
-    static_cast<Xe_OraCursor*>(m_cursors.GetItem(i))->FreeStatement();
-    m_cursors.Delete(i, 1);
-    return 0;
-}
-
-void Xe_OracleService::CloseAllCursors() {
-    for (int i = 0, n = m_cursors.Count(); i < n; ++i)
-        if (auto* c = static_cast<Xe_OraCursor*>(m_cursors.GetItem(i))) c->FreeStatement();
-    m_cursors.Clear();
-}
-
-Xe_AdapterDBCursor* Xe_OracleService::OpenCursor(Xe_Provider* provider, const Xe_WString& name,
-                                                 const Xe_WString& statement) {
-    m_nAffectedRows = 0;
-    Xe_DBFailure f(this);
-    if (statement.IsEmpty()) {
-        f.Record(XE_DBERR_NO_STATEMENT, XE_DBHERE);
-        f.Add(XE_DBERR_OPEN_CURSOR, XE_DBHERE, name);
-        return nullptr;
-    }
-    if (name.IsEmpty()) {
-        f.Record(XE_DBERR_NO_CURSOR_NAME, XE_DBHERE);
-        f.Add(XE_DBERR_OPEN_CURSOR, XE_DBHERE, name);
-        return nullptr;
-    }
-    int rc = 0;
-    Xe_OraCursor* cursor = FindOrAddCursor(name, f, rc);
-    if (!cursor) {
-        f.Record(rc != 0 ? XE_DBERR_CREATE_CURSOR : XE_DBERR_BAD_CURSOR, XE_DBHERE);
-        f.Add(XE_DBERR_OPEN_CURSOR, XE_DBHERE, name);
-        return nullptr;
-    }
-    f.Deliver();
-    // A name already prepared answers the number of its input variables: it keeps
-    // its first statement, and stays open.
-    rc = cursor->Prepare(provider, statement);
-    if (rc < 0) {
-        RemoveCursor(name);
-        return nullptr;
-    }
-    return cursor;
-}
-
-int Xe_OracleService::ExecuteCursor(Xe_Provider* provider, const Xe_WString& name,
-                                    Xe_VariableListChain* chain, const Xe_Dataset* dataset,
-                                    int row, int fromDeleted) {
-    Xe_DBFailure f(this);
-    if (name.IsEmpty()) {
-        f.Record(XE_DBERR_NO_CURSOR_NAME, XE_DBHERE);
-        return f.Add(XE_DBERR_OPEN_CURSOR, XE_DBHERE, name);
-    }
-    Xe_OraCursor* cursor = FindCursor(name);
-    if (!cursor) {
-        f.Record(XE_DBERR_BAD_CURSOR, XE_DBHERE);
-        return f.Add(XE_DBERR_OPEN_CURSOR, XE_DBHERE, name);
-    }
-    f.Deliver();
-    return cursor->Execute(provider, chain, dataset, row, fromDeleted);
-}
-
-int Xe_OracleService::FetchCursor(Xe_Provider* provider, const Xe_WString& name,
-                                  const Xe_WString& outName, int rowCount, int create) {
-    Xe_DBFailure f(this);
-    if (name.IsEmpty()) {
-        f.Record(XE_DBERR_NO_CURSOR_NAME, XE_DBHERE);
-        return f.Add(XE_DBERR_FETCH, XE_DBHERE, name);
-    }
-    Xe_OraCursor* cursor = FindCursor(name);
-    if (!cursor) {
-        f.Record(XE_DBERR_BAD_CURSOR, XE_DBHERE);
-        return f.Add(XE_DBERR_FETCH, XE_DBHERE, name);
-    }
-    const Xe_WString out = outName.IsEmpty() ? name : outName;
-    Xe_Dataset* ds = provider ? provider->GetSafeDataset(out) : nullptr;
-    if (create && provider) {
-        if (!ds) {
-            const Xe_Dataset empty;
-            provider->AddDataset(out, &empty);
-            ds = provider->GetSafeDataset(out);
-        }
-        if (!ds || cursor->DescribeColumns(ds) != 0 || ds->GetNormalCount() == 0) {
-            f.Record(XE_DBERR_NO_COLUMN, XE_DBHERE);
-            return f.Add(XE_DBERR_FETCH, XE_DBHERE, name);
-        }
-        ds->SetUpdate(0);
-    }
-    if (!ds) {
-        f.Record(XE_DBERR_RESULT_DATASET, XE_DBHERE);
-        return f.Add(XE_DBERR_FETCH, XE_DBHERE, name);
-    }
-    f.Deliver();
-    if (rowCount < 1) return 0;
-    return cursor->Fetch(ds, rowCount);
-}
-
-int Xe_OracleService::CloseCursor(Xe_Provider*, const Xe_WString& name) {
-    return RemoveCursor(name);
 }
 
 int Xe_OracleService::ExecuteQuery(Xe_Provider* provider, const Xe_WString& statement,
@@ -515,22 +391,7 @@ int Xe_OracleService::ExecuteSQL(Xe_Provider* provider, const Xe_WString& statem
             RemoveCursor(name);
             return rc;
         }
-        // The first row goes to the INTO variables, by position.
-        const Xe_Dataset* ds = provider ? provider->GetDataset(name) : nullptr;
-        if (ds && ds->GetRowCount() > 0) {
-            for (int k = 0; k < ds->GetNormalCount(); ++k) {
-                const Xe_WString* var = into.GetItem(k);
-                if (!var || var->IsEmpty()) continue;
-                const int column = ds->GetColIdxByOrder(k);
-                if (column < 0) continue;
-                const Xe_Variant& value = ds->GetColumnNN(0, column);
-                if (chain) {
-                    if (Xe_Variant* target = chain->GetSafeVar(*var)) *target = value;
-                } else if (provider) {
-                    provider->SetVar(*var, value);
-                }
-            }
-        }
+        AssignIntoVariables(provider, chain, provider ? provider->GetDataset(name) : nullptr, into);
     }
     RemoveCursor(name);
     return 0;

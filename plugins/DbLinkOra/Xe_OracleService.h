@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "XeAdapterDB/Xe_AdapterDB.h"
+#include "XeAdapterDB/Xe_DBCursorList.h"
 #include "XeBaseLib/Xe_ObjList.h"
 
 #include <xeport/oci.h>
@@ -35,7 +36,7 @@ public:
     int BindParameters(Xe_Provider* provider, Xe_VariableListChain* chain,
                        const Xe_Dataset* dataset, int row, int fromDeleted, Xe_DBFailure& f);
     // The result's columns into the emptied dataset, and the defines; 0 or 0x81a50140.
-    int DescribeColumns(Xe_Dataset* dataset);
+    int DescribeColumns(Xe_Dataset* dataset) override;
     OCIStmt* GetStatement() const { return m_pStmt; }
 
 private:
@@ -83,11 +84,9 @@ private:
 };
 
 // The cursor list's handler and the cursors' pool.
-class Xe_OraCursorHandler : public Xe_ItemHandler<Xe_OraCursor> {
+class Xe_OraCursorHandler : public Xe_DBCursorHandler<Xe_OraCursor> {
 public:
-    Xe_OraCursorHandler() : Xe_ItemHandler<Xe_OraCursor>("Xe_OraCursor", 128) {}
-    void _AssignItem(void*, const void*) override {}
-    int _CompareItem(const void* a, const void* b) override;
+    Xe_OraCursorHandler() : Xe_DBCursorHandler<Xe_OraCursor>("Xe_OraCursor", 128) {}
 };
 
 class Xe_OracleService : public Xe_AdapterDB {
@@ -102,13 +101,6 @@ public:
     int BeginTr() override;
     int Commit() override;
     int Rollback() override;
-    Xe_AdapterDBCursor* OpenCursor(Xe_Provider* provider, const Xe_WString& name,
-                                   const Xe_WString& statement) override;
-    int ExecuteCursor(Xe_Provider* provider, const Xe_WString& name, Xe_VariableListChain* chain,
-                      const Xe_Dataset* dataset, int row, int fromDeleted) override;
-    int FetchCursor(Xe_Provider* provider, const Xe_WString& name, const Xe_WString& outName,
-                    int rowCount, int create) override;
-    int CloseCursor(Xe_Provider* provider, const Xe_WString& name) override;
     int ExecuteQuery(Xe_Provider* provider, const Xe_WString& statement,
                      Xe_VariableListChain* chain, const Xe_WString& inName, int row,
                      const Xe_WString& outNames, int fromDeleted) override;
@@ -136,10 +128,8 @@ public:
     // with rc set when it cannot be made.
     Xe_OraCursor* FindOrAddCursor(const Xe_WString& name, Xe_DBFailure& f, int& rc);
     // 0, or 0x81a50111 (nothing recorded) when no cursor has the name.
-    int RemoveCursor(const Xe_WString& name);
-    Xe_OraCursor* FindCursor(const Xe_WString& name);
-    // The list position of the named cursor, or -1.
-    int FindCursorIndex(const Xe_WString& name);
+    int RemoveCursor(const Xe_WString& name) { return m_cursors.Remove(name); }
+    Xe_OraCursor* FindCursor(const Xe_WString& name) { return m_cursors.Find(name); }
 
     OCIEnv* Env() const { return m_pEnv; }
     OCIError* Err() const { return m_pErr; }
@@ -147,18 +137,23 @@ public:
     void SetErrorCodeOnly(int code) { SetErrorCode(code); }
     void SetAffected(int rows) { m_nAffectedRows = rows; }
 
+protected:
+    Xe_AdapterDBCursor* FindNamedCursor(const Xe_WString& name) override { return FindCursor(name); }
+    Xe_AdapterDBCursor* FindOrAddNamedCursor(const Xe_WString& name, Xe_DBFailure& f,
+                                             int& rc) override {
+        return FindOrAddCursor(name, f, rc);
+    }
+    int RemoveNamedCursor(const Xe_WString& name) override { return RemoveCursor(name); }
+
 private:
-    void CloseAllCursors();
+    void CloseAllCursors() { m_cursors.Clear(); }
     void FreeHandles();
-    // A dictionary query with the table as the bound value of :tblname.
-    int QueryTable(Xe_Provider* provider, const WCHAR* query, const Xe_WString& table,
-                   const Xe_WString& outName);
 
     OCIEnv* m_pEnv;
     OCISvcCtx* m_pSvc;
     OCIError* m_pErr;
     OCIServer* m_pSrv;
-    Xe_ObjList m_cursors;
+    Xe_DBCursorList<Xe_OraCursor> m_cursors;
     Xe_WString m_strConnection;
     int m_nConnected;
     int m_nLoggedOn;

@@ -78,10 +78,12 @@ TEST_P(DbContract, NumbersAndNullsArriveAsTheyAre) {
     Var(u"amount", Xe_Variant(-1234.25));
     Sql(u"insert into ct_emp (id, name, amount) values (:id, :name, :amount)");
     ASSERT_EQ(0, db->Commit());
-    const Xe_Dataset* out = Query(u"select id, name, amount from ct_emp where id = -:neg");
+    // "0 - ?": a server that types its parameters takes the other side's type (a
+    // lone "-?" leaves it unknown).
+    const Xe_Dataset* out = Query(u"select id, name, amount from ct_emp where id = 0 -:neg");
     ASSERT_EQ(nullptr, out) << "no value for neg";
     Var(u"neg", Xe_Variant((LONG)5));
-    out = Query(u"select id, name, amount from ct_emp where id = -:neg");
+    out = Query(u"select id, name, amount from ct_emp where id = 0 -:neg");
     ASSERT_NE(nullptr, out);
     ASSERT_EQ(1, out->GetRowCount());
     EXPECT_EQ(-5, out->GetColumnNN(0, u"id").ToInteger());

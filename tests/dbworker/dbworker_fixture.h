@@ -1,5 +1,5 @@
 // The database worker's tests: a worker whose local services run a hook of the
-// test (or the script function "Run" of their document), that keeps its reports
+// test (or their real job), that keeps its reports
 // and traces and serves definition documents from a folder of the test, with the
 // recording driver DbLinkFakeU loaded by name.
 #pragma once
@@ -91,10 +91,7 @@ public:
     int RunJob() override {
         ++m_shared->runs;
         if (m_shared->run) return m_shared->run(*this);
-        if (!GetScript().GetFunc(u"Run")) return 0;
-        Xe_Variant value;
-        const LONG rc = GetScript().ExecFunc(u"Run", nullptr, value);
-        return rc < 0 ? (int)rc : (int)value.ToInteger();
+        return Xe_NQDBService::RunJob();
     }
     Xe_NQDBWorker* NewNestedWorker(Xe_NQDBWorker* caller) override {
         return new DbwWorker(caller->GetEnvProvider(), caller, m_shared);

@@ -218,8 +218,8 @@ TEST_F(DbwTest, ServicesAreRequestedByFileName) {
     EXPECT_EQ(u"orders.xml", shared.requests[0].second);
     EXPECT_EQ(u"orders.def", shared.requests[1].second);
     EXPECT_EQ(2, shared.runs);
-    // A built-in name is never requested.
-    EXPECT_EQ(0, Job(w, u"DBM_SVC_other"));
+    // A built-in name is never requested (and one that is not built in fails).
+    EXPECT_EQ(XE_DBW_ERR_LOAD_SERVICE, Job(w, u"DBM_SVC_other"));
     EXPECT_EQ(2u, shared.requests.size());
 }
 
@@ -417,9 +417,9 @@ TEST_F(DbwTest, ResultSettersAndTheMessageForm) {
 }
 
 TEST_F(DbwTest, OutputNamesStayBetweenJobsAndARepeatedNameIsListedOnce) {
-    Doc("one.xml", "<Class2><Dataset id=\"orders\" IO=\"OUTPUT\"/>"
+    Doc("one.xml", "<Class2 template=\"Free\"><Dataset id=\"orders\" IO=\"OUTPUT\"/>"
                    "<Member_Var><v id=\"total\" IO=\"OUTPUT\">1</v></Member_Var></Class2>");
-    Doc("two.xml", "<Class2><Dataset id=\"items\" IO=\"OUTPUT\"/><Dataset id=\"ORDERS\" IO=\"OUTPUT\"/>"
+    Doc("two.xml", "<Class2 template=\"Free\"><Dataset id=\"items\" IO=\"OUTPUT\"/><Dataset id=\"ORDERS\" IO=\"OUTPUT\"/>"
                    "<Dataset id=\"items\" IO=\"output\"/></Class2>");
     DbwWorker* w = Worker();
     ASSERT_EQ(0, w->InitObject(0, u""));
