@@ -394,6 +394,33 @@ void Xe_GridWin32::DrawCellTextSupp(HDC dc, const RECT& visible, const RECT& cel
 
 // ---- the cell
 
+void Xe_GridWin32::DrawButtonFace(HDC dc, const RECT& r, int pressed, int disabled, int button3d) {
+    Xe_Grid& g = *m_pGrid;
+    Xe_Container* container = g.GetOwnerContainer();
+    Xe_PlatformGlobal* global = container ? container->GetPlatformGlobal() : nullptr;
+    const COLORREF border = GetRGBColor(g.GetRealBorderColor(), global);
+    if (button3d)
+        DrawWindowBorder2(dc, r, pressed ? 3 : 2, border, GetRGBColor(g.GetRealShadowColor(), global),
+                          GetRGBColor(g.GetReal3dHilightColor(), global),
+                          GetRGBColor(g.GetRealDarkShadowColor(), global),
+                          GetRGBColor(g.GetReal3dFaceColor(), global));
+    else
+        Draw3DStyle(dc, r.left, r.top, r.right, r.bottom, pressed ? 5 : 2, border);
+    const RECT inside{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+    Fill(dc, inside,
+         GetRGBColor(disabled ? g.GetRealDisableBKColor() : g.GetRealButtonColor(), global));
+}
+
+void Xe_GridWin32::DrawButtonCaption(HDC dc, const RECT& button, const Xe_WString& text,
+                                     UINT flags, UINT rtlFlags) {
+    RECT r{button.left + 2, button.top + 2, button.right - 2, button.bottom - 2};
+    RECT m = r;
+    DrawTextW(dc, text, -1, &m, flags | DT_CALCRECT);
+    const int spare = (r.bottom - r.top) - (m.bottom - m.top);
+    if (spare > 0) r.top += spare / 2;
+    DrawTextW(dc, text, -1, &r, flags | rtlFlags);
+}
+
 int Xe_GridWin32::DrawCell(HDC dc, RECT content, RECT full, int partKind, int selected,
                            Xe_GridCell* cell, Xe_Dataset* dataset, int alignOverride,
                            const Xe_WString& givenText, int row, int pivotColumn, DWORD bkColor,
@@ -473,21 +500,7 @@ int Xe_GridWin32::DrawCell(HDC dc, RECT content, RECT full, int partKind, int se
                                         button.right - button.left, button.bottom - button.top,
                                         kTransparent, quarter * (state - 33), 0, quarter, size.cy);
         } else {
-            Xe_Container* container = g.GetOwnerContainer();
-            Xe_PlatformGlobal* global = container ? container->GetPlatformGlobal() : nullptr;
-            const COLORREF border = GetRGBColor(g.GetRealBorderColor(), global);
-            if (cell->m_DispInfo.m_Button3D)
-                DrawWindowBorder2(dc, button, state == 34 ? 3 : 2, border,
-                                  GetRGBColor(g.GetRealShadowColor(), global),
-                                  GetRGBColor(g.GetReal3dHilightColor(), global),
-                                  GetRGBColor(g.GetRealDarkShadowColor(), global),
-                                  GetRGBColor(g.GetReal3dFaceColor(), global));
-            else
-                Draw3DStyle(dc, button.left, button.top, button.right, button.bottom,
-                            state == 34 ? 5 : 2, border);
-            RECT inside{button.left + 2, button.top + 2, button.right - 2, button.bottom - 2};
-            Fill(dc, inside, GetRGBColor(state == 36 ? g.GetRealDisableBKColor()
-                                                     : g.GetRealButtonColor(), global));
+            DrawButtonFace(dc, button, state == 34, state == 36, cell->m_DispInfo.m_Button3D);
         }
         const Xe_WString chars = g.GetExpandCharValue(cell, valueRow, pivotColumn);
         if (!chars.IsEmpty()) {
@@ -499,13 +512,8 @@ int Xe_GridWin32::DrawCell(HDC dc, RECT content, RECT full, int partKind, int se
             HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
             const UINT flags = DT_CENTER | DT_EXPANDTABS | DT_NOPREFIX |
                                WrapFlags(cell->m_DispInfo.m_WordWrap);
-            RECT r{button.left + 2, button.top + 2, button.right - 2, button.bottom - 2};
-            RECT m = r;
-            DrawTextW(dc, chars, -1, &m, flags | DT_CALCRECT);
-            const int spare = (r.bottom - r.top) - (m.bottom - m.top);
-            if (spare > 0) r.top += spare / 2;
-            DrawTextW(dc, chars, -1, &r,
-                      flags | GetDrawRtlStyle(g.GetCellLayoutRtl(cell, valueRow, pivotColumn)));
+            DrawButtonCaption(dc, button, chars, flags,
+                              GetDrawRtlStyle(g.GetCellLayoutRtl(cell, valueRow, pivotColumn)));
             if (oldFont) SelectObject(dc, oldFont);
             if (font && owned) g.FreeExpandFont(font);
             SetTextColor(dc, oldText);
@@ -678,35 +686,16 @@ int Xe_GridWin32::DrawCell(HDC dc, RECT content, RECT full, int partKind, int se
         if (state > 32) state = 1;
         const Xe_WString bkImage = g.GetBkImageValue(cell, valueRow, pivotColumn);
         HBITMAP bitmap = bkImage.IsEmpty() ? nullptr : GetBitmap(bkImage);
-        Xe_Container* container = g.GetOwnerContainer();
-        Xe_PlatformGlobal* global = container ? container->GetPlatformGlobal() : nullptr;
         if (bitmap) {
             const int quarter = BitmapSize(bitmap).cx / 4;
             PlaceBitmap(dc, bitmap, content, cell->m_DispInfo.m_BkImageAlign, quarter * (state - 1),
                         quarter);
         } else {
-            const COLORREF border = GetRGBColor(g.GetRealBorderColor(), global);
-            if (cell->m_DispInfo.m_Button3D)
-                DrawWindowBorder2(dc, content, state == 2 ? 3 : 2, border,
-                                  GetRGBColor(g.GetRealShadowColor(), global),
-                                  GetRGBColor(g.GetReal3dHilightColor(), global),
-                                  GetRGBColor(g.GetRealDarkShadowColor(), global),
-                                  GetRGBColor(g.GetReal3dFaceColor(), global));
-            else
-                Draw3DStyle(dc, content.left, content.top, content.right, content.bottom,
-                            state == 2 ? 5 : 2, border);
-            RECT inside{content.left + 2, content.top + 2, content.right - 2, content.bottom - 2};
-            Fill(dc, inside, GetRGBColor(state == 4 ? g.GetRealDisableBKColor()
-                                                    : g.GetRealButtonColor(), global));
+            DrawButtonFace(dc, content, state == 2, state == 4, cell->m_DispInfo.m_Button3D);
         }
         if (!text.IsEmpty()) {
             const UINT flags = AlignFlags(hAlign) | DT_EXPANDTABS | DT_NOPREFIX | WrapFlags(wordWrap);
-            RECT r{content.left + 2, content.top + 2, content.right - 2, content.bottom - 2};
-            RECT m = r;
-            DrawTextW(dc, text, -1, &m, flags | DT_CALCRECT);
-            const int spare = (r.bottom - r.top) - (m.bottom - m.top);
-            if (spare > 0) r.top += spare / 2;
-            DrawTextW(dc, text, -1, &r, flags | GetDrawRtlStyle(rtl));
+            DrawButtonCaption(dc, content, text, flags, GetDrawRtlStyle(rtl));
         }
         break;
     }

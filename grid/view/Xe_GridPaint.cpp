@@ -512,10 +512,10 @@ int Xe_GridWin32::DrawCells(HDC dc, int bandKind, int selected, int isCurrentRow
         }
         int cellSelected;
         if (areaSelect) cellSelected = g.IsInAreaCell(i, row, -1);
-        else if (g.m_ColSelect && selected) cellSelected = i == currentCell;
+        else if (cellSelect && selected) cellSelected = i == currentCell;
         else cellSelected = selected;
         if (bandKind == 0 && row == -1 && g.m_CellMoving && m_MovingCell == i) cellSelected = 1;
-        const int focus = isCurrentRow && (g.m_ColSelect ? i == currentCell : selected);
+        const int focus = isCurrentRow && (cellSelect ? i == currentCell : selected);
         const int type = g.GetCellTypeValue(c, row, -1);
         int cellLine = lineCode;
         DWORD typeBk = bkColor, typeText = textColor;

@@ -233,6 +233,11 @@ private:
     void PaintPlain(HDC dc, int drawHead, int drawSumm, int rowOffset, int rowCount, int cell,
                     int spare1, int useDBuff);
     int PassFocusHere() const;
+    // The face of an in-cell button (3D frame or flat box, the inside filled) and its
+    // caption, measured and centred vertically inside it less 2 pixels.
+    void DrawButtonFace(HDC dc, const RECT& r, int pressed, int disabled, int button3d);
+    void DrawButtonCaption(HDC dc, const RECT& button, const Xe_WString& text, UINT flags,
+                           UINT rtlFlags);
 
 protected:
     BOOL OnEraseBkgnd(HDC dc);

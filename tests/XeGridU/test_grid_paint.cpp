@@ -25,17 +25,22 @@ using gridtest::GridOnForm;
 
 constexpr COLORREF kUntouched = 0x808080;
 
+// A 32-bit top-down bitmap of the test's own.
+HBITMAP Dib(int w, int h) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
 struct Canvas {
     Canvas(int w, int h) : width(w), height(h) {
         dc = CreateCompatibleDC(nullptr);
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bitmap = Dib(w, h);
         old = SelectObject(dc, bitmap);
         Fill(RECT{0, 0, w, h}, kUntouched);
     }
@@ -66,14 +71,7 @@ struct Canvas {
 // A bitmap of the test: vertical stripes of the colours, each stripe wide pixels.
 HBITMAP Stripes(const std::vector<COLORREF>& colours, int wide, int high) {
     HDC screen = CreateCompatibleDC(nullptr);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = wide * (int)colours.size();
-    bi.bmiHeader.biHeight = -high;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = Dib(wide * (int)colours.size(), high);
     HGDIOBJ old = SelectObject(screen, bitmap);
     for (size_t i = 0; i < colours.size(); ++i) {
         RECT r{(LONG)i * wide, 0, (LONG)(i + 1) * wide, high};
