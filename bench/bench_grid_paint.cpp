@@ -190,6 +190,9 @@ void BM_GridPaint(benchmark::State& state) {
     }
     state.counters["top"] = grid->m_TopRow;
     state.counters["page"] = grid->m_PageRowsPart;
+    state.counters["run"] = grid->GetSuppressIndex(target, grid->m_BodyCells.GetItem(mode == RUNS ? 5 : 9), -1, -1);
+    state.counters["supp"] = grid->m_BodyCells.GetItem(mode == RUNS ? 5 : 9)->m_Suppress;
+    state.counters["width"] = grid->m_AreaWidth;
 }
 BENCHMARK(BM_GridPaint)
     ->ArgNames({"rows", "at", "mode"})

@@ -537,3 +537,23 @@ TEST(GridPaintLocale, LocaleOptionsBelongToTheirThread) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridPaint, AnImageRunDrawsOneBitmapCentredOverTheRun) {
+    ASSERT_NE(Make(u"<cell col='0' colid='pic' display='image' suppress='1'/>"), nullptr);
+    const COLORREF red = RGB(220, 0, 0);
+    CacheBitmap(u"img", Stripes({red}, 12, 8));
+    Canvas canvas(Width(), Height());
+    Paint(canvas);
+    // Four equal rows: the bitmap's 8 rows straddle the boundary of rows 1 and 2.
+    const RECT first = Cell(0, 0), last = Cell(3, 0);
+    const int middle = (first.top + last.bottom) / 2;
+    const int x = (first.left + first.right) / 2;
+    EXPECT_EQ(canvas.At(x, middle), red);
+    EXPECT_EQ(canvas.At(x, middle - 3), red);
+    EXPECT_NE(canvas.At(x, first.top + 4), red) << "not in every row of the run";
+    EXPECT_NE(canvas.At(x, last.bottom - 4), red);
+}
+
+} // namespace
