@@ -554,6 +554,7 @@ TEST_F(GridPaint, AnImageRunDrawsOneBitmapCentredOverTheRun) {
     EXPECT_EQ(canvas.At(x, middle - 3), red);
     EXPECT_NE(canvas.At(x, first.top + 4), red) << "not in every row of the run";
     EXPECT_NE(canvas.At(x, last.bottom - 4), red);
+    EXPECT_EQ(grid->GetSuppressIndex(3, grid->m_BodyCells.GetItem(0), -1, -1), 3);
 }
 
 } // namespace
