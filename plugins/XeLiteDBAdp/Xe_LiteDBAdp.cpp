@@ -290,7 +290,10 @@ void Xe_LiteDBAdp::DestroyAdaptorObject(Xe_ProtocolObject* object) {
 }
 
 void Xe_LiteDBAdp::OnFinalize() {
-    m_worker.FreeAll();
+    // FreeAll alone would free the adapter service while the worker still holds its
+    // handle, which its destructor then uses to disconnect: disconnect and free
+    // together, the handles cleared.
+    m_worker.FreeObject();
 }
 
 // ---- script members

@@ -1,0 +1,243 @@
+// Forms that reach a local SQLite database through "ldb" transactions: the start
+// document names the local-database adapter with the ODBC adapter and a SQLite
+// file; service documents come from the "sales" URL group of a loopback server.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+
+#include "XeClassLib/Xe_Variant.h"
+#include "XePlatformLib/Xe_MainForm.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeScriptLib/Xe_Script.h"
+#include "db_odbc_env.h"
+#include "plugins/XeLiteDBAdp/Xe_LiteDBAdp.h"
+#include "xe_main_road.h"
+
+namespace {
+
+using namespace xemainroad;
+namespace fs = std::filesystem;
+
+constexpr int kBadScript = (int)0x83b10011;
+constexpr int kNoService = (int)0x83b10001;
+
+std::u16string W(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
+
+std::u16string Str(const Xe_WString& s) {
+    return s.IsEmpty() ? std::u16string() : std::u16string((const char16_t*)s);
+}
+
+void Write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string Start(const std::string& database) {
+    return R"(<?xml version="1.0" encoding="utf-8"?>
+<ConnectGroup Id="ldb" Title="Ldb" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain">
+  <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
+  <AppGroups>
+    <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
+      <Script Prefix="app" Url="${ORIGIN}/" Version="1.0"/>
+    </AppGroup>
+    <AppGroup Prefix="sales" Version="1.0" CacheLevel="session" Ext="xml">
+      <Script Prefix="sales" Url="${ORIGIN}/svc/" Version="1.0"/>
+    </AppGroup>
+    <DataGroup Prefix="db" Url="ldb://" Version="1.0" CacheLevel="none" Ext="dat"/>
+  </AppGroups>
+  <Protocols>
+    <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
+    <Protocol Id="ldb" Name="XeLiteDBAdp" Module="XeLiteDBAdp" Driver_ID="odbc"
+        Driver_Name="DbLinkOdbc" Driver_Ver="10000" ConnectionString="Driver=SQLite3;Database=)" +
+           database + R"(;PWD=secret;"/>
+  </Protocols>
+</ConnectGroup>
+)";
+}
+
+const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window>
+  <Variables>
+    <Var Id="log" Type="Local" Value=""/>
+    <Var Id="total" Type="Local" Value="none"/>
+    <Var Id="ready" Type="Local" Value=""/>
+  </Variables>
+  <Form Id="f" Title="Ldb" Width="300" Height="200" OnLoadCompleted="f_OnLoadCompleted"
+      OnError="f_OnError">
+    <Datasets>
+      <Dataset Id="dsOrders"/>
+      <Dataset Id="dsIn">
+        <Contents>
+          <colinfo id="id" type="INT" size="4"/>
+          <colinfo id="name" type="STRING" size="20"/>
+          <record><id>1</id><name>dup</name></record>
+        </Contents>
+      </Dataset>
+    </Datasets>
+  </Form>
+  <Script><![CDATA[
+function f_OnLoadCompleted(obj) { ready = "yes"; }
+function f_OnError(obj, nErrorCode, strErrorMsg) { return 1; }
+function go(id, url, ins, outs) { Transaction(id, url, ins, outs, "", "fnDone"); }
+function fnDone(strSvcID, nErrorCode, strErrorMsg) {
+    log = log + strSvcID + "|" + nErrorCode + "|" + strErrorMsg + ";";
+}
+function prop(name) { return Protocol("ldb").GetProperty(name); }
+]]></Script>
+</Window>
+)";
+
+std::string SelectService(const std::string& sql, const std::string& extra = "") {
+    return "<Class2 template=\"Select\"><Member_Var><m id=\"Select_Sql\" type=\"Sql\"><![CDATA[" +
+           sql + "]]></m><m id=\"total\" type=\"STRING\" IO=\"OUTPUT\">none</m>" + extra +
+           "</Member_Var><Source><![CDATA[function OnEnd() { SetVar(\"total\", \"counted\"); }"
+           "]]></Source></Class2>";
+}
+
+class LdbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(env.Ok());
+        OdbcTestFolder();
+        std::error_code ec;
+        fs::copy_file(XE_LDB_ODBC_MODULE, fs::path(env.ComponentFolder()) / "DbLinkOdbcU.so", ec);
+        ASSERT_FALSE(ec) << ec.message();
+        folder = fs::path(env.Root()) / "served";
+        database = (fs::path(env.Root()) / "shop.db").string();
+        Exec("CREATE TABLE orders(id INTEGER PRIMARY KEY, name TEXT NOT NULL);"
+             "INSERT INTO orders VALUES(1,'one'),(2,'two'),(3,'three');");
+        Write(folder / "start.xml", Start(database));
+        Write(folder / "form.xml", kForm);
+        Write(folder / "svc/GetOrders.xml", SelectService("select id, name from orders order by id"));
+        Write(folder / "GetOrders.xml", SelectService("select id, name from orders where id = 2"));
+        Write(folder / "svc/AddOrder.xml",
+              "<Class2 template=\"Transaction\"><Member_Var><m id=\"Insert_Sql\" type=\"Sql\">"
+              "<![CDATA[insert into orders(id, name) values(:id, :name)]]></m></Member_Var>"
+              "<Source><![CDATA[]]></Source></Class2>");
+        server = std::make_unique<FolderServer>(folder.string(), [](const std::string& line) {
+            if (getenv("LDB_TRACE")) fprintf(stderr, "%s\n", line.c_str());
+        });
+        road = std::make_unique<Road>(env, [](const std::string& line) {
+            if (getenv("LDB_TRACE")) fprintf(stderr, "%s\n", line.c_str());
+        });
+        ASSERT_EQ(0, road->Start(server->Url("start.xml")));
+        ASSERT_TRUE(road->RunUntil([&] { return Var("ready") == "yes"; }, 10000));
+    }
+    void TearDown() override {
+        road.reset();
+        server.reset();
+    }
+    void Exec(const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(database.c_str(), &db));
+        char* error = nullptr;
+        EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error))
+            << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+    int Count(const std::string& where) {
+        sqlite3* db = nullptr;
+        sqlite3_open(database.c_str(), &db);
+        sqlite3_stmt* st = nullptr;
+        int n = -1;
+        if (sqlite3_prepare_v2(db, ("select count(*) from orders " + where).c_str(), -1, &st,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return n;
+    }
+    Xe_Container* Form() const { return road->FormOf(""); }
+    std::string Var(const std::string& name) const {
+        Xe_Container* form = road ? road->FormOf("") : nullptr;
+        return form ? Road::Var(form, name) : std::string();
+    }
+    Xe_Variant Call(const char16_t* function, const std::vector<std::string>& args) {
+        std::vector<Xe_Variant> values;
+        for (const std::string& a : args) values.emplace_back(Xe_WString(W(a).c_str()));
+        Xe_Variant result;
+        Form()->GetScript()->ExecFunc(function, (int)values.size(), values.data(), result);
+        return result;
+    }
+    // Runs one transaction and waits for its callback; the callback's line.
+    std::string Run(const std::string& id, const std::string& url, const std::string& ins,
+                    const std::string& outs) {
+        const size_t before = Var("log").size();
+        Call(u"go", {id, url, ins, outs});
+        road->RunUntil([&] { return Var("log").size() > before; }, 15000);
+        std::string line = Var("log").substr(before);
+        if (!line.empty() && line.back() == ';') line.pop_back();
+        return line;
+    }
+    std::vector<std::string> Requested() const {
+        std::vector<std::string> out;
+        for (const ServedRequest& r : server->Log()) out.push_back(r.path);
+        return out;
+    }
+    static std::string Line(const std::string& id, int code, const std::string& message) {
+        return id + "|" + std::to_string(code) + "|" + message;
+    }
+
+    Environment env;
+    fs::path folder;
+    std::string database;
+    std::unique_ptr<FolderServer> server;
+    std::unique_ptr<Road> road;
+};
+
+TEST(LdbNames, TheUrlIsSplitAtTheFirstPairOfColonsAndBuiltinsGetTheSystemPath) {
+    struct Case {
+        const char16_t* url;
+        const char16_t* path;
+        const char16_t* name;
+    } cases[] = {
+        {u"sales::GetOrders", u"sales", u"GetOrders"},
+        {u"GetOrders", u"", u"GetOrders"},
+        {u"a::b::c", u"a", u"b::c"},
+        {u"dbm_svc_select", u"_system_", u"dbm_svc_select"},
+        {u"x::DBM_SVC_modify_rec", u"_system_", u"DBM_SVC_modify_rec"},
+        {u"dbm_svc", u"", u"dbm_svc"},
+    };
+    for (const Case& c : cases) {
+        Xe_WString path, name;
+        Xe_LiteDBAdpObject::SplitService(c.url, path, name);
+        EXPECT_EQ(std::u16string(c.path), Str(path));
+        EXPECT_EQ(std::u16string(c.name), Str(name));
+    }
+}
+
+TEST(LdbNames, OnlyNamesInsideTheirUrlGroupAreFetched) {
+    struct Case {
+        Xe_WString text;
+        bool plain;
+    } cases[] = {
+        {u"", true},           {u"GetOrders.xml", true}, {u"sub/x.xml", true},
+        {u"a..b.xml", true},   {u"../x", false},         {u"sub/../../x", false},
+        {u"..\\x", false},     {u"sub\\..", false},      {u"/etc/x", false},
+        {u"\\x", false},       {u"C:x", false},          {u"http://127.0.0.1:1/x", false},
+        {u"file:///x", false}, {Xe_WString(u"a\0b", 3), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.plain, Xe_LiteDBWorker::IsPlainName(c.text)) << c.text.GetLength();
+}
+
+TEST_F(LdbTest, ASelectServiceFillsTheBoundDatasetAndItsOutputVariableReachesTheForm) {
+    EXPECT_EQ(Line("t1", 0, "SUCCESS"), Run("t1", "db::sales::GetOrders", "", "dsOrders=output"));
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"1", "one"}, {"2", "two"}, {"3", "three"}}),
+              Road::Rows(Form(), "dsOrders"));
+    EXPECT_EQ("counted", Var("total"));
+    const std::vector<std::string> asked = Requested();
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "/svc/GetOrders.xml"), asked.end());
+}
+}
