@@ -145,7 +145,9 @@ int Xe_LiteDBWorker::RequestScript(const Xe_WString& path, const Xe_WString& fil
     DWORD serial = 0;
     const int got = m_pAdapter->GetSyncScript(address, buffer, version, serial, date);
     if (got != 0) return got;
-    m_pAdapter->WriteCache(address, buffer, 1, 0, 0, version, serial, date, 1);
+    // Written as a script (the flag after the data flag), into the folder where the
+    // next fetch of a script looks first: a copy anywhere else is never read back.
+    m_pAdapter->WriteCache(address, buffer, 1, 0, 1, version, serial, date, 1);
     return 0;
 }
 

@@ -26,7 +26,8 @@ using namespace xemainroad;
 namespace fs = std::filesystem;
 
 constexpr int kBadScript = (int)0x83b10011;
-constexpr int kNoService = (int)0x83b10001;
+constexpr int kRunFailed = (int)0x83b10006;
+constexpr int kDbError = (int)0x81a50130;
 
 std::u16string W(const std::string& s) {
     return std::u16string(s.begin(), s.end());
@@ -49,7 +50,7 @@ std::string Start(const std::string& database) {
     <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
       <Script Prefix="app" Url="${ORIGIN}/" Version="1.0"/>
     </AppGroup>
-    <AppGroup Prefix="sales" Version="1.0" CacheLevel="session" Ext="xml">
+    <AppGroup Prefix="sales" Version="1.0" CacheLevel="static" Ext="xml">
       <Script Prefix="sales" Url="${ORIGIN}/svc/" Version="1.0"/>
     </AppGroup>
     <DataGroup Prefix="db" Url="ldb://" Version="1.0" CacheLevel="none" Ext="dat"/>
@@ -70,6 +71,8 @@ const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
     <Var Id="log" Type="Local" Value=""/>
     <Var Id="total" Type="Local" Value="none"/>
     <Var Id="ready" Type="Local" Value=""/>
+    <Var Id="DBErrorCode" Type="Local" Value="none"/>
+    <Var Id="DBErrorMsg" Type="Local" Value="none"/>
   </Variables>
   <Form Id="f" Title="Ldb" Width="300" Height="200" OnLoadCompleted="f_OnLoadCompleted"
       OnError="f_OnError">
@@ -79,6 +82,7 @@ const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
         <Contents>
           <colinfo id="id" type="INT" size="4"/>
           <colinfo id="name" type="STRING" size="20"/>
+          <record><id>4</id><name>four</name></record>
           <record><id>1</id><name>dup</name></record>
         </Contents>
       </Dataset>
@@ -87,7 +91,14 @@ const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
   <Script><![CDATA[
 function f_OnLoadCompleted(obj) { ready = "yes"; }
 function f_OnError(obj, nErrorCode, strErrorMsg) { return 1; }
-function go(id, url, ins, outs) { Transaction(id, url, ins, outs, "", "fnDone"); }
+function go(id, url, ins, outs, args) { Transaction(id, url, ins, outs, args, "fnDone"); }
+function edit() {
+    dsOrders.SetColumn(0, "name", "uno");
+    dsOrders.DeleteRow(2);
+    var r = dsOrders.AddRow();
+    dsOrders.SetColumn(r, "id", 9);
+    dsOrders.SetColumn(r, "name", "nine");
+}
 function fnDone(strSvcID, nErrorCode, strErrorMsg) {
     log = log + strSvcID + "|" + nErrorCode + "|" + strErrorMsg + ";";
 }
@@ -120,7 +131,7 @@ protected:
         Write(folder / "svc/GetOrders.xml", SelectService("select id, name from orders order by id"));
         Write(folder / "GetOrders.xml", SelectService("select id, name from orders where id = 2"));
         Write(folder / "svc/AddOrder.xml",
-              "<Class2 template=\"Transaction\"><Member_Var><m id=\"Insert_Sql\" type=\"Sql\">"
+              "<Class2 template=\"SimpleTransaction\"><Member_Var><m id=\"Sql\" type=\"Sql\">"
               "<![CDATA[insert into orders(id, name) values(:id, :name)]]></m></Member_Var>"
               "<Source><![CDATA[]]></Source></Class2>");
         server = std::make_unique<FolderServer>(folder.string(), [](const std::string& line) {
@@ -172,9 +183,9 @@ protected:
     }
     // Runs one transaction and waits for its callback; the callback's line.
     std::string Run(const std::string& id, const std::string& url, const std::string& ins,
-                    const std::string& outs) {
+                    const std::string& outs, const std::string& args = "") {
         const size_t before = Var("log").size();
-        Call(u"go", {id, url, ins, outs});
+        Call(u"go", {id, url, ins, outs, args});
         road->RunUntil([&] { return Var("log").size() > before; }, 15000);
         std::string line = Var("log").substr(before);
         if (!line.empty() && line.back() == ';') line.pop_back();
@@ -240,4 +251,93 @@ TEST_F(LdbTest, ASelectServiceFillsTheBoundDatasetAndItsOutputVariableReachesThe
     const std::vector<std::string> asked = Requested();
     EXPECT_NE(std::find(asked.begin(), asked.end(), "/svc/GetOrders.xml"), asked.end());
 }
+
+TEST_F(LdbTest, TheServicePathComesFromTheUrlAndNamesOutsideTheirGroupAreNeverFetched) {
+    struct Case {
+        const char* url;
+        int code;
+        const char* requested; // "" none
+    } cases[] = {
+        {"db::GetOrders", 0, "/GetOrders.xml"},
+        {"db::dbm_svc_select", kRunFailed, ""},
+        {"db::sales::../x", kBadScript, ""},
+        {"db::sales::sub\\..\\..\\x", kBadScript, ""},
+        {"db::sales::/etc/x", kBadScript, ""},
+    };
+    for (const Case& c : cases) {
+        server->ClearLog();
+        const std::string line = Run("t", c.url, "", "dsOrders=output");
+        EXPECT_EQ("t|" + std::to_string(c.code), line.substr(0, line.find('|', 2))) << c.url;
+        // An unknown built-in name fails as a service that cannot be loaded.
+        if (c.code == kRunFailed) EXPECT_NE(std::string::npos, line.find("83b10001")) << line;
+        const std::vector<std::string> asked = Requested();
+        if (*c.requested)
+            EXPECT_EQ(std::vector<std::string>{c.requested}, asked) << c.url;
+        else
+            EXPECT_TRUE(asked.empty()) << c.url << " " << asked[0];
+    }
+    // The service without a path is the one of the default group: only row 2.
+    EXPECT_EQ(Line("t", 0, "SUCCESS"), Run("t", "db::GetOrders", "", "dsOrders=output"));
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"2", "two"}}), Road::Rows(Form(), "dsOrders"));
 }
+
+TEST_F(LdbTest, AFailingStatementAnswersTheDatabaseErrorAndRollsTheJobBack) {
+    const std::string line = Run("add", "db::sales::AddOrder", "input=dsIn:A", "dsOrders=output");
+    EXPECT_EQ("add|" + std::to_string(kDbError) + "|", line.substr(0, line.find('|', 4) + 1));
+    EXPECT_NE(std::string::npos, line.find("UNIQUE constraint failed")) << line;
+    EXPECT_NE("none", Var("DBErrorCode"));
+    EXPECT_GT(0, std::stoi(Var("DBErrorCode")));
+    EXPECT_NE(std::string::npos, Var("DBErrorMsg").find("UNIQUE")) << Var("DBErrorMsg");
+    EXPECT_EQ(0, Count("where id = 4")) << "the first insert was rolled back";
+    EXPECT_EQ(3, Count(""));
+    EXPECT_TRUE(Road::Rows(Form(), "dsOrders").empty());
+}
+
+TEST_F(LdbTest, AFetchedServiceIsCachedSoItRunsAgainWithTheServerDown) {
+    EXPECT_EQ(Line("t1", 0, "SUCCESS"), Run("t1", "db::sales::GetOrders", "", "dsOrders=output"));
+    server->Stop();
+    EXPECT_EQ(Line("t2", 0, "SUCCESS"), Run("t2", "db::sales::GetOrders", "", "dsOrders=output"));
+    EXPECT_EQ(3u, Road::Rows(Form(), "dsOrders").size());
+}
+
+TEST_F(LdbTest, BuiltinServicesWriteAScriptsEditsAndListTheColumns) {
+    ASSERT_EQ(Line("t1", 0, "SUCCESS"), Run("t1", "db::sales::GetOrders", "", "dsOrders=output"));
+    Call(u"edit", {});
+    EXPECT_EQ(Line("m", 0, "SUCCESS"),
+              Run("m", "db::dbm_svc_modify_rec", "input=dsOrders:U", "", "TBLNAME=orders"));
+    EXPECT_EQ(1, Count("where id = 1 and name = 'uno'"));
+    EXPECT_EQ(0, Count("where id = 3"));
+    EXPECT_EQ(1, Count("where id = 9 and name = 'nine'"));
+    EXPECT_EQ(Line("c", 0, "SUCCESS"),
+              Run("c", "db::dbm_svc_get_collist", "", "dsOrders=output", "TBLNAME=orders"));
+    const auto rows = Road::Rows(Form(), "dsOrders");
+    std::string names;
+    for (const auto& r : rows) names += r.empty() ? "?" : r[0] + ",";
+    EXPECT_EQ(2u, rows.size()) << names;
+}
+
+TEST_F(LdbTest, ScriptsCannotReadThePasswordNorChangeTheCacheUseOrTheWorkersFilePathFlag) {
+    Xe_ProtocolAdpWrapMng* protocols = road->Global()->GetProtocolMng();
+    Xe_ProtocolAdpWrap* wrap = protocols->GetSafeItem(protocols->FindComponent(u"ldb"));
+    ASSERT_TRUE(wrap);
+    auto* adapter = static_cast<Xe_LiteDBAdp*>(wrap->GetAdapter());
+    auto get = [&](const char16_t* name) {
+        Xe_Variant v;
+        adapter->GetProperty(Xe_WString(name), nullptr, v);
+        return Str(v.ToString());
+    };
+    EXPECT_EQ(u"Driver=SQLite3;Database=" + W(database) + u";", get(u"ConnectionString"));
+    adapter->SetProperty(Xe_WString(u"DBPass"), nullptr, Xe_Variant(Xe_WString(u"hidden")));
+    EXPECT_EQ(u"", get(u"DBPass"));
+    EXPECT_EQ(u"DbLinkOdbc", get(u"Driver_Name"));
+    EXPECT_EQ(u"1", get(u"UseCache"));
+    adapter->SetProperty(Xe_WString(u"UseCache"), nullptr, Xe_Variant(Xe_WString(u"FALSE")));
+    EXPECT_EQ(u"1", get(u"UseCache"));
+    EXPECT_EQ(u"FALSE", get(u"IsFilePath"));
+    adapter->SetProperty(Xe_WString(u"IsFilePath"), nullptr, Xe_Variant(Xe_WString(u"TRUE")));
+    EXPECT_EQ(u"TRUE", get(u"IsFilePath"));
+    EXPECT_EQ(u"FALSE", Str(adapter->Worker().GetEnvText(u"IsFilePath")));
+    EXPECT_EQ(u"1", get(u"Connected"));
+}
+
+} // namespace
