@@ -1,6 +1,7 @@
 // The grid's number texts from outside: display texts read back, number masks,
 // number texts shown with any grouping, decimals and sign order in one of several
-// locales, and the character filter with any pattern and character. The first bytes
+// locales, a value shown through any cell mask, the cell number formatter with any
+// mask fields, and the character filter with any pattern and character. The first bytes
 // choose the settings; the rest, split at zero bytes, are the texts. Read-back texts
 // hold only a sign, digits and one point when they were shown by the format itself.
 #include <cstddef>
@@ -9,6 +10,7 @@
 
 #include "fuzz_units.h"
 
+#include "grid/model/Xe_Grid.h"
 #include "grid/model/Xe_GridModel.h"
 #include "grid/model/Xe_GridNumberFormat.h"
 
@@ -99,6 +101,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const double value = number.GetAt(0) == u'-' ? -1.0 : 1.0;
     Xe_WString display = format.GetFormatNumber(number, value, grouping, decimals);
     if (!display.IsEmpty()) Check(IsPlainNumber(format.GetUnFormatNumber(display)));
+
+    // The value's text through the cell's mask, on one grid for every input.
+    static Xe_Grid* grid = new Xe_Grid;
+    static Xe_GridCell cell;
+    cell.m_DispInfo.m_Mask = Xe_WString(parts[1].c_str());
+    const Xe_WString masked =
+        grid->GetCellStrMask(&cell, nullptr, 0, -1, Xe_Variant(Xe_WString(parts[2].c_str())));
+    Check(masked.GetLength() <= 4 * (int)(parts[1].size() + parts[2].size()) + 16);
+
+    // The cell formatter: any mask fields, both forms, the default format's grouping.
+    NUMBERFMTW* own = XeGridDefaultNumberFormat().GetNUMBERFMT();
+    const NUMBERFMTW ownSaved = *own;
+    own->Grouping = format.GetNUMBERFMT()->Grouping;
+    own->NegativeOrder = data[1] % 6;
+    const double amount = number.ToDouble() * (data[4] & 4 ? 1e-7 : data[4] & 8 ? 1e15 : 1.0);
+    const int places = (int)(int8_t)data[1] % 40, maxDecimals = (int)(int8_t)data[3];
+    const int minInt = (int)(int8_t)data[2], minDec = (int)(int8_t)data[4] % 50;
+    const Xe_WString formatted = Xe_GridWin32::GetNumberFormatW(
+        amount, grouping, places, maxDecimals, minInt, minDec, data[4] & 16, data[4] & 32,
+        data[4] & 64);
+    Check(formatted.GetLength() < 1200);
+    const Xe_WString plain = Xe_GridWin32::GetNumberFormatW(amount, grouping, decimals, data[4] & 16);
+    Check(plain.GetLength() < 1200);
+    *own = ownSaved;
 
     static Xe_RegExprFilter filter;
     filter.SetRegExpr(Xe_WString(parts[3].c_str()));

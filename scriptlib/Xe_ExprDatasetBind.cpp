@@ -625,6 +625,15 @@ int Xe_ExprDataset::SelectRow(int row, int mark) {
     return old;
 }
 
+void Xe_ExprDataset::AnnounceSelection(int row) {
+    if (!m_bFireEvent) return;
+    OnColumnChanged(Xe_WString(), Xe_Variant::_XeNullVariant, Xe_Variant::_XeNullVariant, row,
+                    nullptr, -1);
+    m_nNotifyCause = 2;
+    OnLoadCompleted(0, Xe_WString(), XE_DSLOAD_STATE);
+    m_nNotifyCause = 0;
+}
+
 int Xe_ExprDataset::ClearAll() {
     if (!m_pDataset) return 0;
     const int n = m_pDataset->GetRowCount();

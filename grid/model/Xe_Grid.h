@@ -17,8 +17,10 @@
 #include "grid/view/Xe_GridWin32.h"
 #include "XeBaseLib/Xe_WString.h"
 #include "XeClassLib/Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_FontInfo.h"
 
 class Xe_Container;
+class Xe_Currency;
 class Xe_Dataset;
 class Xe_DatasetComp;
 class Xe_MaskEditLogic;
@@ -106,8 +108,60 @@ public:
     int GetCurrentRow() const;
     // The component's rows, 0 without one.
     int GetRowCount() const;
+    // Makes the row current (and the pivot row in a pivot grid); 0 when it already
+    // is or without a component, else the component's answer.
+    int SetCurrentRow(int row);
+    // The dataset row of a pivot position: -1 without rows or columns, -2 on a
+    // subtotal row.
+    int GetRealRowPos(int row, int pivotColumn) const;
+    // Where the band's pivot-repeated part starts and ends over the units; 1.
+    int GetPivotIndexInfo(const Xe_GridUnitList& units, const Xe_GridCellList& band, int& first,
+                          int& last) const;
+    // The body cell index of the current cell.
+    int GetCurrentCell() const { return m_CurCell; }
+
+    // ---- selection: the marks live in the dataset
+    int GetSelectStat(int row) const;
+    // The last marked row at or after the start, -1 when none; 0 without a dataset.
+    int GetLastSelectRow(int start) const;
+    void ClearSelect();
+    void SelectRow(int row, int mark);
+    // Marks the rows between from and to (either order), unmarks the others.
+    void SelectRows(int from, int to);
+    // The area selection of the current cell's band part, made the active one.
+    void ResetAreaToCurrentCell(int row);
+
+    // ---- writing back
+    // Toggles a check box cell's bound value: the dataset write's answer, or 0.
+    int TogleDataColumn(int row, int cell, int pivotColumn);
+    // Writes an edited value; the value as stored comes back. The write's answer, or 0.
+    int UpdateDataColumn(int row, int cell, int pivotColumn, Xe_Variant& value);
+
+    // ---- binding and the dataset notifications (only the bound dataset's count)
+    LONG get_BindDataset(const Xe_VariantList* args, Xe_Variant& value);
+    LONG set_BindDataset(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG OnLoadCompleted(const Xe_WString& datasetId, int code, const Xe_WString& message,
+                         int reason) override;
+    LONG OnFail(const Xe_WString& datasetId, int code, const Xe_WString& message) override;
+    LONG CanColumnChange(const Xe_WString& datasetId, const Xe_WString& columnId,
+                         const Xe_Variant& oldValue, const Xe_Variant& newValue, int row) override;
+    LONG OnColumnChanged(const Xe_WString& datasetId, const Xe_WString& columnId,
+                         const Xe_Variant& oldValue, const Xe_Variant& newValue, int row) override;
+    LONG CanRowPosChange(const Xe_WString& datasetId, int oldRow, int newRow) override;
+    LONG OnRowPosChanged(const Xe_WString& datasetId, int oldRow, int newRow) override;
+    LONG OnRowInserted(const Xe_WString& datasetId, int row, int count) override;
+    LONG OnRowDeleting(const Xe_WString& datasetId, int row, int count) override;
+    LONG OnRowDeleted(const Xe_WString& datasetId, int row, int count) override;
     // A pivot grid's pivot columns, else 0.
     int GetColCount() const;
+    // The subtotal level of a row (0 a detail row, and without a dataset); of a
+    // pivot column in a pivot grid, else 0.
+    int GetRowLevel(int row) const;
+    int GetColLevel(int pivotColumn) const;
+    // A pivot grid's current pivot row and pivot column, else -1.
+    int GetCurrentPivotRow() const;
+    int GetCurrentPivotCol() const;
+    int GetCurrentCol() const { return GetCurrentPivotCol(); }
 
     // ---- counts of the bands
     int GetCellCount() const; // body cells
@@ -198,20 +252,134 @@ public:
     int GetCellStartSubRowArea(int column, int part) const;
     int GetCellEndSubRowArea(int column, int withoutSpan, int part) const;
 
-    // ---- operations of the grid's other parts that the reader and the life call
-    // The expression cache's registrations for the cache mode in use.
+    // ---- cell attribute values and the expression cache. Rows are dataset rows (pivot
+    // rows in a pivot grid), -1 the head and -2 the summary; col is the pivot column,
+    // ignored outside pivot grids.
+    // The cache registrations of every body cell for the cache mode in use. 0.
     LONG UpdateExprInfo();
+    // Registers the cell's attribute expressions in the list, the indices in the cell.
+    LONG UpdateExprInfoCell(Xe_GridCell* cell, Xe_GridCellExprCacheList& list);
+    LONG ResetExprInfoCell(Xe_GridCell* cell);
+    // Every value of the list invalid; 1 when the dataset is not null.
+    int RecalcExprCache(Xe_Dataset* dataset, Xe_GridCellExprCacheList& list, int row, int col);
+    // A cell expression run on the row: 0 without a bound dataset with columns (the
+    // value untouched), else 1 whatever it gave.
+    int GetCellExprValue(Xe_Expr& expr, int row, int col, Xe_Variant& value);
+    // The colour of a colour expression of slot 0 to 2 at the cell's index; -1 none.
+    DWORD GetExprColor(Xe_Dataset* dataset, int row, int col, Xe_Expr& expr, int slot, int index);
+    int GetAlignValue(Xe_GridCell* cell, int row, int col);
+    int GetVAlignValue(Xe_GridCell* cell, int row, int col);
+    int GetSuppAlignValue(Xe_GridCell* cell, int row, int col);
+    int GetDisplayValue(Xe_GridCell* cell, int row, int col);
+    Xe_WString GetBkImageValue(Xe_GridCell* cell, int row, int col);
+    int GetExpandShowValue(Xe_GridCell* cell, int row, int col);
+    Xe_WString GetExpandCharValue(Xe_GridCell* cell, int row, int col);
+    Xe_WString GetExpandImageValue(Xe_GridCell* cell, int row, int col);
+    DWORD GetExpandColor(Xe_GridCell* cell, int row, int col);
+    int GetCellTypeValue(Xe_GridCell* cell, int row, int col);
+    int GetCellLayoutRtl(Xe_GridCell* cell, int row, int col);
+    int GetEditScrollValue(Xe_GridCell* cell, int row, int col);
+    Xe_WString GetComboFilterValue(Xe_GridCell* cell, int row, int col);
+    Xe_WString GetRegExprFilterValue(Xe_GridCell* cell, int row, int col);
+    // Font handles: a fixed font's handle is the cell's (owned 0); an expression's is
+    // made for the call (owned 1) and the caller gives it back with FreeCellFont. Null
+    // for a default or failed font.
+    HFONT GetCellFont(Xe_GridCell* cell, int row, int col, int& owned);
+    HFONT GetExpandFont(Xe_GridCell* cell, int row, int col, int& owned);
+    // The editor's font: an expression's is kept in m_EditFont until the next one.
+    HFONT GetEditFont(Xe_GridCell* cell, int row, int col);
+    void FreeCellFont(HFONT font);
+    void FreeExpandFont(HFONT font) { FreeCellFont(font); }
+    // The cell's font description, for export.
+    Xe_FontInfo GetCellFontInfo(Xe_GridCell* cell, int row, int col);
+    // The cursor code of the cell under a window point; 0 none.
+    int GetCellCursor(int x, int y);
+    // The value an image cell shows: 0 for an expression cell without dataset, else 1.
+    int GetCellBlob(Xe_Dataset* dataset, int row, Xe_GridCell* cell, int col, int& emptyFlag,
+                    Xe_Variant& value);
+    // The grid's second background, its expression evaluated in the form.
+    DWORD GetBKColor2();
+    // The cache mode by its word: "row" or "col", anything else none.
+    void SetUseExprCache(const Xe_WString& text);
+    LONG get_UseExprCache(const Xe_VariantList* args, Xe_Variant& value);
+    LONG set_UseExprCache(const Xe_VariantList* args, const Xe_Variant& value);
+
+    // ---- cell texts and values. The empty result: the empty flag 1, the text
+    // emptied, the answer 0.
+    // The text of a cell on a row, formatted by display code and mask: the type code
+    // of the value shown (7 date, 6 currency, 8 text, else its type), 0 for empty.
+    // Source: 0 by what the cell holds, 1 text, 2 expression, 3 column.
+    int GetCellStr(int source, int display, Xe_Dataset* dataset, int row, Xe_GridCell* cell,
+                   int col, int localeFormat, int& emptyFlag, Xe_WString& text, int guardOff);
+    // A value's text through the cell's mask.
+    Xe_WString GetCellStrMask(Xe_GridCell* cell, Xe_Dataset* dataset, int row, int col,
+                              Xe_Variant value);
+    // The cell's mask as a spreadsheet number format.
+    Xe_WString GetMaskToExcelFormat(Xe_GridCell* cell, Xe_Dataset* dataset, int row, int col,
+                                    int display, int escape);
+    // The combo text of the cell's code: 0, -1 when the code is not found.
+    int GetCellLookupStr(Xe_Dataset* dataset, int row, Xe_GridCell* cell, int col,
+                         Xe_WString& text);
+    // Typed readers by source: the type code read (8 for texts), 0 when nothing was.
+    int GetCellNumber(int source, Xe_Dataset* dataset, int row, Xe_GridCell* cell, int col,
+                      int& emptyFlag, double& number);
+    int GetCellNumberExp(int source, Xe_Dataset* dataset, int row, Xe_GridCell* cell, int col,
+                         int& emptyFlag, double& number);
+    int GetCellCurrency(int source, Xe_Dataset* dataset, int row, Xe_GridCell* cell, int col,
+                        int& emptyFlag, Xe_Currency& currency);
+    int GetCellChecked(Xe_Dataset* dataset, int row, Xe_GridCell* cell, int col);
+    // The value a cell displays, suppression applied: 0, -1 for a null dataset or cell.
+    int GetDisplayCellText(Xe_Dataset* dataset, Xe_GridCell* cell, int row, int col,
+                           int suppression, Xe_Variant& value, int allowed);
+    // Suppression of repeated texts. Band code: -1 body, 17 head, 18 summary.
+    int IsEquelCellValue(const Xe_GridCell* cell, int rowA, int rowB, int colA, int colB,
+                         int band);
+    int GetSuppressText(int row, const Xe_GridCell* cell, int col, int band, int topRow);
+    int GetSuppressLine(int row, const Xe_GridCell* cell, int col, int band, int unused);
+    int GetSuppressIndex(int row, const Xe_GridCell* cell, int col, int band);
+    int IsSuppressCell(const Xe_GridCell* cell, int row, int col);
+    // Two body cells drawn as one: equal head captions and equal texts.
+    int IsMergeDisplayCells(const Xe_GridCell* first, const Xe_GridCell* second,
+                            const Xe_WString* text, int row, int pivotColumn) const;
+    int IsSuppressHorzCellText(int row, const Xe_GridCell* cell);
+    int IsSuppressHorzCellLine(int row, const Xe_GridCell* cell);
+    // The text of the cell at a flat position of a band part; spans of the cell.
+    Xe_Variant GetCellAreaText(Xe_Dataset* dataset, int raw, int area, int x, int y,
+                               int& colSpan, int& rowSpan);
+    // Script readers of ranges (raw 1 the values) and of one cell.
+    LONG GetCellBodyRangeVal(const Xe_VariantList* args, Xe_Variant& result, int raw);
+    LONG GetCellHeadRangeVal(const Xe_VariantList* args, Xe_Variant& result, int raw);
+    LONG GetCellSummRangeVal(const Xe_VariantList* args, Xe_Variant& result, int raw);
+    LONG method_GetCellBodyRangeText(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_GetCellBodyRangeValue(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_GetCellHeadRangeText(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_GetCellHeadRangeValue(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_GetCellSummRangeText(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_GetCellSummRangeValue(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_GetCellText(const Xe_VariantList* args, Xe_Variant& result);
+
+    // ---- operations of the grid's other parts that the reader and the life call
     // The measured sizes recomputed: bit 1 rows, bit 2 columns.
     void UpdateSizeInfo(int which);
     // Closes the cell editor before a change: 1 when it was open.
     int StartCellChange();
     // Opens the editor again where the mode and the current cell allow it.
     void EndCellChange(int mode);
-    // Two body cells are drawn as one (suppressed alike side by side).
-    int IsMergeDisplayCells(const Xe_GridCell* first, const Xe_GridCell* second,
-                            const Xe_WString* text, int row, int pivotColumn) const;
-    // The page layout recomputed.
-    void ResetGrid(int recomputeSizes, int keepWidths);
+    // The page layout recomputed: visible areas, scroll bars, rows and columns per
+    // page and the scroll limits. With the recompute flag in MultiSelect mode only
+    // the current row stays marked, unless keepMarks (a resize keeps the user's
+    // selection).
+    void ResetGrid(int recomputeSizes, int keepWidths, int keepMarks = 0);
+    // Operations of the current cell and automatic sizing that the notifications call.
+    int MoveToCell(int oldRow, int oldCell, int newRow, int newCell, int oldPivotColumn,
+                   int newPivotColumn, int notify);
+    int GetCellEditStyle(int row, int cell, int pivotColumn);
+    // Scrolls by rows (sub-rows with ScrollCell) or by columns (column items).
+    void ScrollV(int delta);
+    void ScrollH(int delta);
+    void ResetAutoSizeRow(Xe_Dataset* dataset, int code, int row, int redraw);
+    void InsertAutoSizeRow(Xe_Dataset* dataset, int code, int row, int count);
+    void DeleteAutoSizeRow(Xe_Dataset* dataset, int code, int row, int count);
     // The editor's font made for an expression, and every font the cells hold, given
     // back to the container.
     void FreeEditFont();
@@ -383,6 +551,44 @@ private:
     // Reports a code with the grid's id in system-log mode.
     void ReportWithId(int code);
     void DestroyCellFont(Xe_GridCellList& band);
+    // 1 when the notification is the bound dataset's (id without regard to case).
+    int IsBound(const Xe_WString& datasetId) const;
+    // The dataset component of the bound id and its dataset, pivot or not, taken in.
+    void TakeBinding();
+    // The whole grid repainted when redrawing is on.
+    void RepaintAll();
+    // 1 when the view shows its first scrolling column.
+    int AtLeftEnd() const;
+    void ScrollToLeftEnd();
+    // The dataset-row context bound to the dataset and placed on the row and column.
+    void PositionContext(Xe_Dataset* dataset, int row, int col);
+    // An expression run there; a failure leaves the value null.
+    void RunExpr(Xe_Dataset* dataset, Xe_Expr& expr, int row, int col, Xe_Variant& value);
+    // The value of an attribute of one of the sixteen slots for the row: cached, or
+    // evaluated (and cached) when the cell's index has no valid value. 0 when it had
+    // to be evaluated without a dataset with columns (value untouched), else 1.
+    // The dataset is the bound one unless given.
+    int SlotValue(Xe_Expr& expr, int slot, int index, int row, int col, Xe_Variant& value,
+                  Xe_Dataset* dataset = nullptr);
+    // A font of a description completed from the grid's font; null for 0 and -1.
+    HFONT MakeFont(const Xe_FontInfo& description);
+    // The handle a cell keeps for its fixed font, made on first use.
+    HFONT CellOwnFont(const Xe_FontInfo& description, HFONT& handle);
+    // The value a cell shows by its source, before formatting: 1 when there is one.
+    int ReadCellValue(int source, Xe_Dataset* dataset, int row, Xe_GridCell* cell, int col,
+                      Xe_Variant& value);
+    // The number of the typed readers; exp keeps tiny magnitudes.
+    int ReadCellNumber(int source, Xe_Dataset* dataset, int row, Xe_GridCell* cell, int col,
+                       int& emptyFlag, double& number, int exp);
+    // The mask text in force for the row (a mask expression evaluated), cached or not.
+    Xe_WString CellMaskText(Xe_GridCell* cell, Xe_Dataset* dataset, int row, int col, int cached);
+    // The text of the cell (compound: its sub-cells compared one by one) for the
+    // suppression comparisons.
+    int CompareCellTexts(const Xe_GridCell* cell, int display, int rowA, int rowB, int colA,
+                         int colB);
+    // The range readers' shared walk: the band part and the flat start and end.
+    LONG RangeText(const Xe_VariantList* args, Xe_Variant& result, int raw, int band,
+                   const WCHAR* method);
 };
 
 // The grid's member tables and how often each was sorted since the module loaded.

@@ -29,3 +29,23 @@ int Xe_Grid::GetColCount() const {
     Xe_Dataset* dataset = m_IsPivot ? GetBindDataset() : nullptr;
     return dataset ? dataset->GetPivotTableColCount() : 0;
 }
+
+int Xe_Grid::GetRowLevel(int row) const {
+    const Xe_Dataset* dataset = GetBindDataset();
+    return dataset ? dataset->GetRowLevel(row) : 0;
+}
+
+int Xe_Grid::GetColLevel(int pivotColumn) const {
+    const Xe_Dataset* dataset = m_IsPivot ? GetBindDataset() : nullptr;
+    return dataset ? dataset->GetPivotColLevel(pivotColumn) : 0;
+}
+
+int Xe_Grid::GetCurrentPivotRow() const {
+    const Xe_DatasetComp* component = m_IsPivot ? GetBindDatasetComp() : nullptr;
+    return component ? component->GetPivotRowPosition() : -1;
+}
+
+int Xe_Grid::GetCurrentPivotCol() const {
+    const Xe_DatasetComp* component = m_IsPivot ? GetBindDatasetComp() : nullptr;
+    return component ? component->GetPivotColPosition() : -1;
+}

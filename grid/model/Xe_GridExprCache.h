@@ -39,6 +39,10 @@ public:
     int _CompareItem(const void* a, const void* b) override;
 };
 
+// Entry i of a list holds, for every slot, the i-th distinct expression text
+// registered for that slot's attribute: an entry index names expression number i of
+// an attribute. Every operation on a slot and an entry answers -1 for an entry index
+// outside the list or a slot outside 0 to 15, and otherwise the entry index.
 class Xe_GridCellExprCacheList {
 public:
     Xe_GridCellExprCacheList();
@@ -50,13 +54,43 @@ public:
     void Clear();
     // Appends a copy; its index.
     int Add(const Xe_GridCellExprCache& entry);
-    void SetRecalc(int recalc) { m_Recalc = recalc; }
+    // The entry whose text of the slot is the text (code units); -1 when none, the
+    // free index then the first entry without a text for the slot, else the count.
+    // A bad slot leaves the free index alone.
+    int FindExpr(int slot, int& freeIndex, const Xe_WString& text) const;
+    // Stores the text in the entry of the index, or in a new entry appended when the
+    // index is outside the list; the entry used.
+    int AddExpr(int slot, int index, const Xe_WString& text);
+    int DelExpr(int slot, int index);
+    int GetExpr(int slot, int index, Xe_WString& text) const;
+    int SetExpr(int slot, int index, const Xe_WString& text);
+    // The check (0 or 1); -1 when refused.
+    int GetCheck(int slot, int index) const {
+        const Xe_GridCellExprCache* entry = Entry(slot, index);
+        return entry ? entry->m_Check[slot] : -1;
+    }
+    int SetCheck(int slot, int index, int check);
+    // The value copied out; untouched when refused.
+    int GetValue(int slot, int index, Xe_Variant& value) const;
+    int SetValue(int slot, int index, const Xe_Variant& value);
+    // With 0 every check becomes 0 and every value null (the texts stay). The count.
+    int SetRecalc(int recalc);
     int Count() const { return m_Items.Count(); }
     Xe_GridCellExprCache* GetItem(int index) const {
         return static_cast<Xe_GridCellExprCache*>(m_Items.GetItem(index));
     }
+    // The entry, or one shared entry that is always empty.
+    const Xe_GridCellExprCache& operator[](int index) const;
 
     Xe_ObjList m_Items;
     int m_Recalc;
     int m_SlotCount;
+
+private:
+    const Xe_GridCellExprCache* Entry(int slot, int index) const {
+        if (slot < 0 || slot >= Xe_GridCellExprCache::SLOTS) return nullptr;
+        return GetItem(index);
+    }
+    // The entry made this list's own, for writing; null when refused.
+    Xe_GridCellExprCache* SafeEntry(int slot, int index);
 };

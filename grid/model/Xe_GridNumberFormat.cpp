@@ -274,3 +274,8 @@ Xe_GridNumberFormat& XeGridDefaultNumberFormat() {
 Xe_GridCurrencyFormat& XeGridDefaultCurrencyFormat() {
     return g_defaultCurrencyFormat;
 }
+
+Xe_GridLocaleOptions& XeGridLocaleOptions() {
+    thread_local Xe_GridLocaleOptions options;
+    return options;
+}

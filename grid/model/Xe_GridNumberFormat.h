@@ -82,6 +82,16 @@ public:
     Xe_RegExp_Object* m_pRegExp = nullptr; // owned
 };
 
+// The locale options of number texts: 1 "gridnumber" (unmasked numbers in the locale's
+// form), 2 "gridnumbermask" (masked ones too), and the locale they need (0 none). The
+// paint pass reads them from the settings before it draws; the editors and the
+// formatter read them after. Each user-interface thread has its own.
+struct Xe_GridLocaleOptions {
+    int flags = 0;
+    LCID lcid = 0;
+};
+Xe_GridLocaleOptions& XeGridLocaleOptions();
+
 // The module's default formats, of the system's default locale.
 Xe_GridNumberFormat& XeGridDefaultNumberFormat();
 Xe_GridCurrencyFormat& XeGridDefaultCurrencyFormat();

@@ -13,6 +13,7 @@ namespace {
 
 #define XE_GRID_GET(name) static_cast<Xe_Object::Xe_PropGetter>(&Xe_Component::get_##name)
 #define XE_GRID_SET(name) static_cast<Xe_Object::Xe_PropSetter>(&Xe_Component::set_##name)
+#define XE_GRID_OWNGET(name) static_cast<Xe_Object::Xe_PropGetter>(&Xe_Grid::get_##name)
 #define XE_GRID_OWNSET(name) static_cast<Xe_Object::Xe_PropSetter>(&Xe_Grid::set_##name)
 #define XE_GRID_METHOD(name) static_cast<Xe_Object::Xe_MethodFunc>(&Xe_Grid::method_##name)
 
@@ -85,7 +86,7 @@ _EXPR_OBJPROP_INFO g_properties[XE_GRID_PROPERTIES] = {
     {u"BkColor2", nullptr, nullptr, -1, 0, 0, 7, u"", u"-1", 0, u"BKCOLOR2 Property", 2},
     {u"ExprFlag", nullptr, nullptr, -1, 0, 0, 5, u"", u"FALSE", 0,
      u"BkColorExprExecuteFlag Property", 2},
-    {u"BindDataset", nullptr, nullptr, -1, 0, 0, 11, u"", u"", 0, u"BindDataset ID Property", 4},
+    {u"BindDataset", XE_GRID_OWNGET(BindDataset), XE_GRID_OWNSET(BindDataset), -1, 0, 0, 11, u"", u"", 0, u"BindDataset ID Property", 4},
     {u"Border", nullptr, nullptr, -1, 0, 0, 15,
      u"None,HalfFlat,Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default", u"SUNKEN", 0,
      u"Border Property", 2},
@@ -172,7 +173,7 @@ _EXPR_OBJPROP_INFO g_properties[XE_GRID_PROPERTIES] = {
      u"None,Row,Col,Both,Col_NoHead,Both_NoHead,Row_Merge,Col_Merge,Both_Merge,Col_NoHead_Merge,"
      u"Both_NoHead_Merge",
      u"None", 0, u"UseAutoSizing Property", 1},
-    {u"UseExprCache", nullptr, nullptr, -1, 0, 0, 15, u"None,Row", u"None", 0,
+    {u"UseExprCache", XE_GRID_OWNGET(UseExprCache), XE_GRID_OWNSET(UseExprCache), -1, 0, 0, 15, u"None,Row", u"None", 0,
      u"UseExprCache Property", 1},
     {u"AutoSelect", nullptr, nullptr, -1, 0, 0, 2, u"", u"FALSE", 0, u"AutoSelect Property", 1},
     {u"HScrollCell", nullptr, nullptr, -1, 0, 0, 2, u"", u"FALSE", 0, u"HScrollCell Property", 1},
@@ -203,21 +204,21 @@ _EXPR_OBJMETHOD_INFO g_methods[XE_GRID_METHODS] = {
     {u"GetAreaEndPivotCol", nullptr, -1, 0, 1, u"GetAreaEndPivotCol()"},
     {u"GetCellBodyRangeCnt", nullptr, -1, 8, 1,
      u"GetCellBodyRangeCnt(sCol,eCol,sSubRow,eSubRow,sRow,eRow,sPivotCol,ePivotCol)"},
-    {u"GetCellBodyRangeText", nullptr, -1, 8, 1,
+    {u"GetCellBodyRangeText", XE_GRID_METHOD(GetCellBodyRangeText), -1, 8, 1,
      u"GetCellBodyRangeText(sCol,eCol,sSubRow,eSubRow,sRow,eRow,sPivotCol,ePivotCol)"},
-    {u"GetCellBodyRangeValue", nullptr, -1, 8, 1,
+    {u"GetCellBodyRangeValue", XE_GRID_METHOD(GetCellBodyRangeValue), -1, 8, 1,
      u"GetCellBodyRangeValue(sCol,eCol,sSubRow,eSubRow,sRow,eRow,sPivotCol,ePivotCol)"},
     {u"GetCellHeadRangeCnt", nullptr, -1, 8, 1,
      u"GetCellHeadRangeCnt(sCol,eCol,sSubRow,eSubRow,sPivotCol,ePivotCol)"},
-    {u"GetCellHeadRangeText", nullptr, -1, 8, 1,
+    {u"GetCellHeadRangeText", XE_GRID_METHOD(GetCellHeadRangeText), -1, 8, 1,
      u"GetCellHeadRangeText(sCol,eCol,sSubRow,eSubRow,sPivotCol,ePivotCol)"},
-    {u"GetCellHeadRangeValue", nullptr, -1, 8, 1,
+    {u"GetCellHeadRangeValue", XE_GRID_METHOD(GetCellHeadRangeValue), -1, 8, 1,
      u"GetCellHeadRangeValue(sCol,eCol,sSubRow,eSubRow,sPivotCol,ePivotCol)"},
     {u"GetCellSummRangeCnt", nullptr, -1, 8, 1,
      u"GetCellSummRangeCnt(sCol,eCol,sSubRow,eSubRow,sPivotCol,ePivotCol)"},
-    {u"GetCellSummRangeText", nullptr, -1, 8, 1,
+    {u"GetCellSummRangeText", XE_GRID_METHOD(GetCellSummRangeText), -1, 8, 1,
      u"GetCellSummRangeText(sCol,eCol,sSubRow,eSubRow,sPivotCol,ePivotCol)"},
-    {u"GetCellSummRangeValue", nullptr, -1, 8, 1,
+    {u"GetCellSummRangeValue", XE_GRID_METHOD(GetCellSummRangeValue), -1, 8, 1,
      u"GetCellSummRangeValue(sCol,eCol,sSubRow,eSubRow,sPivotCol,ePivotCol)"},
     {u"GetCellCount", nullptr, -1, 1, 1, u"GetCellCount(strBand)"},
     {u"GetCellPos", nullptr, -1, 0, 1, u"GetCellPos()"},
@@ -254,7 +255,7 @@ _EXPR_OBJMETHOD_INFO g_methods[XE_GRID_METHODS] = {
      u"SetSubCellProp(strBand,nColIdx,nSubCellIdx,strPropID,varValue)"},
     {u"ShowEditor", nullptr, -1, 1, 1, u"ShowEditor(bShow)"},
     {u"ReDraw", nullptr, -1, 0, 1, u"ReDraw(strBand,nRow,nCol)"},
-    {u"GetCellText", nullptr, -1, 5, 1,
+    {u"GetCellText", XE_GRID_METHOD(GetCellText), -1, 5, 1,
      u"GetCellText(strBand,nRow,nCell[,nSubCellIdx[,nPivotIndex]])"},
     {u"GetOrgColIndex", nullptr, -1, 1, 1, u"GetOrgColIndex(DisplayIdx)"},
     {u"MoveColumn", nullptr, -1, 1, 1, u"MoveColumn(FromIdx,ToIdx)"},
@@ -326,6 +327,7 @@ _EXPR_OBJEVENT_INFO g_events[XE_GRID_EVENTS] = {
 
 #undef XE_GRID_GET
 #undef XE_GRID_SET
+#undef XE_GRID_OWNGET
 #undef XE_GRID_OWNSET
 #undef XE_GRID_METHOD
 

@@ -1,7 +1,7 @@
-// The window's operations that its scroll bars and its paint pass own; until they
-// are built, nothing is to be done.
+// The window's operation that its paint pass owns: until it is built, a repaint
+// asked for is only counted.
 #include "grid/view/Xe_GridWin32.h"
 
-void Xe_GridWin32::ResetScrollPos(int, int) {}
-
-void Xe_GridWin32::InvalidateGrid(int, int, int, int, int, int, int, int) {}
+void Xe_GridWin32::InvalidateGrid(int, int, int, int, int, int, int, int) {
+    ++m_InvalidateCount;
+}

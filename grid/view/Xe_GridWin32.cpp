@@ -2,7 +2,11 @@
 // and its destruction with the fonts, tool tip and images it holds.
 #include "grid/view/Xe_GridWin32.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <xeport/commctrl.h>
+#include <xeport/sysparams.h>
 #include <xeport/userdraw.h>
 
 #include "XePlatformLib/Xe_Container.h"
@@ -43,6 +47,11 @@ IMPLEMENT_DYNAMIC(Xe_GridWin32, CWnd)
 BEGIN_MESSAGE_MAP(Xe_GridWin32, CWnd)
 ON_WM_DESTROY()
 ON_WM_ERASEBKGND()
+ON_WM_SIZE()
+ON_WM_VSCROLL()
+ON_WM_HSCROLL()
+ON_WM_MOUSEWHEEL()
+ON_MESSAGE(WM_SETFONT, OnSetFont)
 END_MESSAGE_MAP()
 
 Xe_GridWin32::Xe_GridWin32()
@@ -148,4 +157,97 @@ void Xe_GridWin32::OnDestroy() {
     const int design = m_pGrid ? m_pGrid->IsDesignTime() : 0;
     if (!design && m_ToolTip.m_hWnd) m_ToolTip.DestroyWindow();
     ClearAllBitmap();
+}
+
+void Xe_GridWin32::ChangeXYPos(POINT& out, int part, int row, int subRow, int pivotColumn,
+                               int column) const {
+    const Xe_Grid* grid = m_pGrid;
+    if (!grid) {
+        out = POINT{column, subRow};
+        return;
+    }
+    const int items = grid->GetColItems();
+    const int subRows = grid->GetBodyRowSpans();
+    if (row < 0) row = 0;
+    if (pivotColumn < 0) pivotColumn = 0;
+    if (grid->m_IsPivot && (part == 1 || part == 4 || part == 7)) {
+        const int first = grid->m_PivotInfo[1][0], last = grid->m_PivotInfo[1][1];
+        if (last > first) column = std::clamp(column, first, last - 1);
+    }
+    out.x = (LONG)std::clamp<int64_t>((int64_t)items * pivotColumn + column, INT32_MIN, INT32_MAX);
+    out.y = (LONG)std::clamp<int64_t>((int64_t)subRows * row + subRow, INT32_MIN, INT32_MAX);
+}
+
+void Xe_GridWin32::CalcArea(int& width, int& height) const {
+    width = height = 0;
+    if (!m_hWnd || !::IsWindow(m_hWnd)) return;
+    RECT r{};
+    ::GetClientRect(m_hWnd, &r);
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+}
+
+int Xe_GridWin32::FrameWidth(int borderCode) {
+    switch (borderCode) {
+    case 1:
+    case 65:
+        return 2;
+    case 2:
+        return 6;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+void Xe_GridWin32::CalcFullArea(int& width, int& height) const {
+    width = height = 0;
+    if (!m_hWnd || !::IsWindow(m_hWnd)) return;
+    RECT r{};
+    ::GetWindowRect(m_hWnd, &r);
+    const int frame = m_pGrid ? FrameWidth(m_pGrid->m_BorderCode) : 0;
+    width = r.right - r.left - frame;
+    height = r.bottom - r.top - frame;
+}
+
+int Xe_GridWin32::GetScrollWidth() {
+    return ::GetSystemMetrics(SM_CXVSCROLL);
+}
+
+int Xe_GridWin32::GetScrollHeight() {
+    return ::GetSystemMetrics(SM_CYHSCROLL);
+}
+
+int Xe_GridWin32::GetGridBand(int kind, int cell) const {
+    const Xe_Grid* grid = m_pGrid;
+    if (!grid || kind < 0 || kind > 2) return -1;
+    const Xe_GridCellList& list =
+        kind == 0 ? grid->m_BodyCells : kind == 1 ? grid->m_HeadCells : grid->m_SummCells;
+    const Xe_GridCell* found = list.GetItem(cell);
+    if (!found) return -1;
+    const int band = kind == 0 ? 1 : kind == 1 ? 0 : 2;
+    int part = 1;
+    if (grid->m_IsPivot) {
+        const Xe_GridUnitList& units = grid->m_ColUnits;
+        if (found->m_Col < units.m_FixLeftCount)
+            part = 0;
+        else if (found->m_Col >= units.Count() - units.m_FixRightCount)
+            part = 2;
+    }
+    return 3 * band + part;
+}
+
+void Xe_GridWin32::OnSize(UINT type, int width, int height) {
+    CWnd::OnSize(type, width, height);
+    Xe_Grid* grid = m_pGrid;
+    if (!grid || grid->IsInit()) return;
+    grid->AdjustScrollCols();
+    // A resize keeps the rows the user marked.
+    grid->ResetGrid(1, 1, 1);
+    ResetScrollPos(1, 1);
+    InvalidateGrid(1, 1, 1, -1, -1, -1, 0, 1);
 }

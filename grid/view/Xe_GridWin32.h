@@ -6,6 +6,7 @@
 // The window's user data points to the constant text "Grid": the dataset component
 // and the hosts recognise grid windows by it.
 #pragma once
+#include <cstdint>
 
 #include <xeport/mfc.h>
 #include <xeport/mfcctrl.h>
@@ -41,9 +42,45 @@ public:
     void SetGridBorder(int borderCode);
     // The scroll bars from the grid's scroll state.
     void ResetScrollPos(int applyRegion, int unused);
-    // Repaints the bands, rows, cells or columns named.
+    // Repaints the bands, rows, cells or columns named. Until the paint pass is
+    // built it counts its calls.
     void InvalidateGrid(int head, int summary, int body, int row, int cell, int column, int now,
                         int erase);
+    int m_InvalidateCount = 0;
+    // The client size; 0, 0 without a window.
+    void CalcArea(int& width, int& height) const;
+    // The window size less the border's frame on both sides; 0, 0 without a window.
+    void CalcFullArea(int& width, int& height) const;
+    // The frame width of both sides of a border code.
+    static int FrameWidth(int borderCode);
+    // The system width of a vertical scroll bar and height of a horizontal one.
+    static int GetScrollWidth();
+    static int GetScrollHeight();
+    // The band part code of a cell: kind 0 body, 1 head, 2 summary; -1 none.
+    int GetGridBand(int kind, int cell) const;
+    // Half the frame of a border code, as the scroll bars count it.
+    static int ScrollFrame(int borderCode);
+    // Scrolls as if the thumb had been dropped at the position: an index (row,
+    // sub-row, column or column item) in every mode, carried whole.
+    void SetHScroll(int position);
+    void SetVScroll(int position);
+    // The bar's position, 0 while the bar is not shown.
+    LONG GetHScroll();
+    LONG GetVScroll();
+
+    // Columns of positive width from the first scrolling one, while the rest does not
+    // fit the client width less the fixed-left width; the width-0 columns up to the
+    // left column.
+    int VisibleScrollColumns() const;
+    int HiddenColumnsToLeft() const;
+    // Scrolling by program and the recorder's positions, of this window alone.
+    struct ScrollRecord {
+        int byProgram = 0;
+        int target = 0;
+        int firstH = 0, firstV = 0;
+        int haveFirstH = 0, haveFirstV = 0;
+        int lastH = INT32_MIN, lastV = INT32_MIN;
+    } m_Scroll;
     // The open editor's value written to the dataset; its answer.
     LONG UpdateToDataset();
     // The head and tool tip fonts given back to the container.
@@ -51,6 +88,22 @@ public:
     void DestroyToolTipFont();
     // Every cached bitmap given back; the cache emptied.
     void ClearAllBitmap();
+
+    // The number formatter of cells, editors and exports. The mask form: digits cut
+    // (not rounded) to the maximum decimals, padded with zeros to the minimum integer
+    // digits and decimals, the integer part only with integer places; the locale's
+    // separators and sign order when forced, or by mask with the locale options'
+    // "gridnumbermask", else "," groups of three, "." and a leading "-" (none on a
+    // text reading 0). A 0 that asks for no digit gives the empty text.
+    static Xe_WString GetNumberFormatW(double value, int grouping, int intPlaces, int maxDecimals,
+                                       int minIntDigits, int minDecimals, int exponent,
+                                       int localeByMask, int localeForced);
+    // Without a mask: the locale's form with the locale options' "gridnumber", else the
+    // plain text of NumFormat (NumFormatExp in exponent form).
+    static Xe_WString GetNumberFormatW(double value, int grouping, int decimals, int exponent);
+    // A flat position of a band part: x over the column positions of every pivot
+    // column, y over the sub-rows of every row.
+    void ChangeXYPos(POINT& out, int part, int row, int subRow, int pivotColumn, int column) const;
 
     // ---- fields, in their order
     Xe_Grid* m_pGrid; // not owned
@@ -121,6 +174,11 @@ public:
 
 protected:
     BOOL OnEraseBkgnd(HDC dc);
+    void OnSize(UINT type, int width, int height);
+    void OnVScroll(UINT code, UINT pos, HWND bar);
+    void OnHScroll(UINT code, UINT pos, HWND bar);
+    BOOL OnMouseWheel(UINT flags, short delta, POINT point);
+    LRESULT OnSetFont(WPARAM font, LPARAM redraw);
     void OnDestroy();
 
     DECLARE_MESSAGE_MAP()

@@ -154,6 +154,11 @@ public:
     int ClearSelect();
     // The mark the row had before.
     int SelectRow(int row, int mark);
+    // What a selection operation announces once marks were set directly in the
+    // dataset: OnColumnChanged with an empty column id for the row, then
+    // OnLoadCompleted with reason 9 while the notify cause is 2. Nothing while
+    // events are off.
+    void AnnounceSelection(int row);
     // The row count it had.
     int ClearAll();
 

@@ -30,6 +30,14 @@ GridGlobal::GridGlobal() {
     m_pContainerSection = m_startDocument.FindTagRecurs(u"Container", 0);
 }
 
+LONG GridGlobal::Record(Xe_Component*, const Xe_WString& action, const Xe_VariantList* args) {
+    std::string line = U8(action) + "(";
+    for (int i = 0; args && i < args->Count(); ++i)
+        line += (i ? "," : "") + U8(args->GetItem(i)->ToString());
+    recorded.push_back(line + ")");
+    return 0;
+}
+
 void GridForm::OnSystemError(const Xe_Result& result) {
     for (int i = 0; i < result.Count(); ++i) {
         const Xe_Message* m = result.GetMessageW(i);

@@ -26,9 +26,16 @@ std::string U8(const Xe_WString& text);
 
 // A platform global whose start document registers the grid element ("Grid") with the
 // grid module of the build, as an application's start document does.
+// While recording is on, every recorded action is kept as "Action(arg,...)".
 class GridGlobal : public EditHostGlobal {
 public:
     GridGlobal();
+    int IsRecording() override { return recording; }
+    LONG Record(Xe_Component* component, const Xe_WString& action,
+                const Xe_VariantList* args) override;
+
+    int recording = 0;
+    std::vector<std::string> recorded;
 };
 
 class GridForm : public EditHostForm {
