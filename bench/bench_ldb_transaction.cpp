@@ -4,7 +4,6 @@
 // the floor: the same rows read by the sqlite3 C API into an Xe_Dataset.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,8 @@
 #include "XeClassLib/Xe_Variant.h"
 #include "XePlatformLib/Xe_MainForm.h"
 #include "XeScriptLib/Xe_Script.h"
+#include "db_odbc_env.h"
+#include "ldb_served_app.h"
 #include "xe_main_road.h"
 
 namespace {
@@ -29,15 +30,6 @@ constexpr int kRows = 1000;
 void Write(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
-}
-
-// The SQLite driver of unixODBC, listed in a driver list of the run's own.
-void UseOwnDriverList(const std::string& root) {
-    std::ofstream(root + "/odbcinst.ini")
-        << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
-    std::ofstream(root + "/odbc.ini") << "";
-    setenv("ODBCSYSINI", root.c_str(), 1);
-    setenv("ODBCINI", (root + "/odbc.ini").c_str(), 1);
 }
 
 void FillTable(const std::string& file) {
@@ -71,30 +63,12 @@ struct Run {
     std::string database;
 
     Run() {
-        UseOwnDriverList(env.Root());
+        OdbcTestFolder();
         database = env.Root() + "/bench.db";
         FillTable(database);
         fs::copy_file(XE_LDB_ODBC_MODULE, fs::path(env.ComponentFolder()) / "DbLinkOdbcU.so");
         const fs::path folder = fs::path(env.Root()) / "served";
-        Write(folder / "start.xml", R"(<?xml version="1.0" encoding="utf-8"?>
-<ConnectGroup Id="b" Title="B" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain">
-  <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
-  <AppGroups>
-    <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
-      <Script Prefix="app" Url="${ORIGIN}/" Version="1.0"/>
-    </AppGroup>
-    <AppGroup Prefix="sales" Version="1.0" CacheLevel="static" Ext="xml">
-      <Script Prefix="sales" Url="${ORIGIN}/svc/" Version="1.0"/>
-    </AppGroup>
-    <DataGroup Prefix="db" Url="ldb://" Version="1.0" CacheLevel="none" Ext="dat"/>
-  </AppGroups>
-  <Protocols>
-    <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330"/>
-    <Protocol Id="ldb" Name="XeLiteDBAdp" Module="XeLiteDBAdp" Driver_ID="odbc" Driver_Name="DbLinkOdbc"
-        Driver_Ver="10000" ConnectionString="Driver=SQLite3;Database=)" + database + R"(;"/>
-  </Protocols>
-</ConnectGroup>
-)");
+        Write(folder / "start.xml", LdbStartDocument(database));
         Write(folder / "form.xml", R"(<?xml version="1.0" encoding="utf-8"?>
 <Window>
   <Variables><Var Id="done" Type="Local" Value="0"/><Var Id="ready" Type="Local" Value=""/></Variables>

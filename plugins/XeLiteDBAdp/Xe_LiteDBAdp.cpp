@@ -71,6 +71,15 @@ Xe_WString Texted(const Xe_Variant& value) {
     return value.ToString();
 }
 
+// A flag row's value as the worker keeps it: the start document writes "TRUE" and
+// "FALSE", scripts write numbers.
+int Flag(const Xe_Variant& value) {
+    const Xe_WString text = value.ToString();
+    if (xe_stricmp2W(Text(text), u"true") == 0) return 1;
+    if (xe_stricmp2W(Text(text), u"false") == 0) return 0;
+    return (int)value.ToInteger();
+}
+
 // ErrorCode and ErrorMsg of a failed job, with DBErrorCode and DBErrorMsg when
 // the database gave a code.
 void AnswerFailure(Xe_VariableList* answer, const Xe_LiteDBWorker& worker, bool withDb) {
@@ -362,7 +371,7 @@ LONG Xe_LiteDBAdp::get_PreConnect(const Xe_VariantList*, Xe_Variant& result) {
     return 0;
 }
 LONG Xe_LiteDBAdp::set_PreConnect(const Xe_VariantList*, const Xe_Variant& value) {
-    m_worker.SetPreConnect((int)value.ToInteger());
+    m_worker.SetPreConnect(Flag(value));
     return 0;
 }
 LONG Xe_LiteDBAdp::get_DBSyncCall(const Xe_VariantList*, Xe_Variant& result) {
@@ -370,7 +379,7 @@ LONG Xe_LiteDBAdp::get_DBSyncCall(const Xe_VariantList*, Xe_Variant& result) {
     return 0;
 }
 LONG Xe_LiteDBAdp::set_DBSyncCall(const Xe_VariantList*, const Xe_Variant& value) {
-    m_worker.SetDBSyncCall((int)value.ToInteger());
+    m_worker.SetDBSyncCall(Flag(value));
     return 0;
 }
 LONG Xe_LiteDBAdp::get_Connected(const Xe_VariantList*, Xe_Variant& result) {

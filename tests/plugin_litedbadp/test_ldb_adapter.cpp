@@ -8,8 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <xeport/threadid.h>
 
 
 #include "XeClassLib/Xe_Variant.h"
@@ -17,6 +22,7 @@
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XeScriptLib/Xe_Script.h"
 #include "db_odbc_env.h"
+#include "ldb_served_app.h"
 #include "plugins/XeLiteDBAdp/Xe_LiteDBAdp.h"
 #include "xe_main_road.h"
 
@@ -40,29 +46,6 @@ std::u16string Str(const Xe_WString& s) {
 void Write(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string Start(const std::string& database) {
-    return R"(<?xml version="1.0" encoding="utf-8"?>
-<ConnectGroup Id="ldb" Title="Ldb" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain">
-  <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
-  <AppGroups>
-    <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
-      <Script Prefix="app" Url="${ORIGIN}/" Version="1.0"/>
-    </AppGroup>
-    <AppGroup Prefix="sales" Version="1.0" CacheLevel="static" Ext="xml">
-      <Script Prefix="sales" Url="${ORIGIN}/svc/" Version="1.0"/>
-    </AppGroup>
-    <DataGroup Prefix="db" Url="ldb://" Version="1.0" CacheLevel="none" Ext="dat"/>
-  </AppGroups>
-  <Protocols>
-    <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
-    <Protocol Id="ldb" Name="XeLiteDBAdp" Module="XeLiteDBAdp" Driver_ID="odbc"
-        Driver_Name="DbLinkOdbc" Driver_Ver="10000" ConnectionString="Driver=SQLite3;Database=)" +
-           database + R"(;PWD=secret;"/>
-  </Protocols>
-</ConnectGroup>
-)";
 }
 
 const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -126,7 +109,7 @@ protected:
         database = (fs::path(env.Root()) / "shop.db").string();
         Exec("CREATE TABLE orders(id INTEGER PRIMARY KEY, name TEXT NOT NULL);"
              "INSERT INTO orders VALUES(1,'one'),(2,'two'),(3,'three');");
-        Write(folder / "start.xml", Start(database));
+        Write(folder / "start.xml", LdbStartDocument(database));
         Write(folder / "form.xml", kForm);
         Write(folder / "svc/GetOrders.xml", SelectService("select id, name from orders order by id"));
         Write(folder / "GetOrders.xml", SelectService("select id, name from orders where id = 2"));
@@ -338,6 +321,84 @@ TEST_F(LdbTest, ScriptsCannotReadThePasswordNorChangeTheCacheUseOrTheWorkersFile
     EXPECT_EQ(u"TRUE", get(u"IsFilePath"));
     EXPECT_EQ(u"FALSE", Str(adapter->Worker().GetEnvText(u"IsFilePath")));
     EXPECT_EQ(u"1", get(u"Connected"));
+}
+
+// A request object that notes the thread its transaction runs on.
+class ThreadProbe : public Xe_LiteDBAdpObject {
+public:
+    using Xe_LiteDBAdpObject::Xe_LiteDBAdpObject;
+    int CallBackFromMainWnd(void* data) override {
+        thread = GetCurrentThreadId();
+        const int r = Xe_LiteDBAdpObject::CallBackFromMainWnd(data);
+        done = true;
+        return r;
+    }
+    std::atomic<DWORD> thread{0};
+    std::atomic<bool> done{false};
+};
+
+struct Request {
+    Xe_VariableList in, answer;
+    Xe_DatasetList datasets;
+    XE_PROTOCOLPARAM record;
+    explicit Request(DWORD creator) {
+        record.strAddress = u"sales::GetOrders";
+        record.pInVars = &in;
+        record.pAnswerVars = &answer;
+        record.pDatasets = &datasets;
+        record.nCreatorThread = (int)creator;
+    }
+    std::string Code() const { return Utf8(answer.Var(u"ErrorCode").ToString()); }
+};
+
+TEST_F(LdbTest, TransactionsWaitForTheOneRunningAndRunOnTheFormsThreadOnlyWithDBSyncCall) {
+    Xe_ProtocolAdpWrapMng* protocols = road->Global()->GetProtocolMng();
+    auto* adapter = static_cast<Xe_LiteDBAdp*>(
+        protocols->GetSafeItem(protocols->FindComponent(u"ldb"))->GetAdapter());
+    ASSERT_TRUE(adapter);
+    const DWORD ui = GetCurrentThreadId();
+
+    // Without DBSyncCall: on the thread that asked, and not while another
+    // transaction holds the adapter.
+    adapter->SetProperty(Xe_WString(u"DBSyncCall"), nullptr, Xe_Variant(Xe_WString(u"FALSE")));
+    {
+        ThreadProbe probe(adapter, &adapter->Worker());
+        Request request(ui);
+        DWORD asker = 0;
+        adapter->TransactionLock().Lock();
+        std::thread t([&] {
+            asker = GetCurrentThreadId();
+            probe.GetDataset(&request.record);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_FALSE(probe.done) << "ran while another transaction held the adapter";
+        EXPECT_EQ("", request.Code());
+        adapter->TransactionLock().Unlock();
+        // The service document comes through the platform, which may need this
+        // thread's messages.
+        EXPECT_TRUE(road->RunUntil([&] { return probe.done.load(); }, 15000));
+        t.join();
+        EXPECT_TRUE(probe.done);
+        EXPECT_EQ(asker, probe.thread.load());
+        EXPECT_EQ("0", request.Code());
+        EXPECT_EQ(1, request.datasets.Count());
+    }
+    // With it: on the user-interface thread of the form that asked, while the
+    // communication thread waits.
+    adapter->SetProperty(Xe_WString(u"DBSyncCall"), nullptr, Xe_Variant(Xe_WString(u"TRUE")));
+    {
+        ThreadProbe probe(adapter, &adapter->Worker());
+        Request request(ui);
+        std::atomic<bool> returned{false};
+        std::thread t([&] {
+            probe.GetDataset(&request.record);
+            returned = true;
+        });
+        EXPECT_TRUE(road->RunUntil([&] { return returned.load(); }, 15000));
+        t.join();
+        EXPECT_EQ(ui, probe.thread.load());
+        EXPECT_EQ("0", request.Code());
+    }
 }
 
 } // namespace
