@@ -13,6 +13,12 @@
 // decimal comma, with the user's settings asking for that locale's format: every
 // character through a clone of the mask engine, the OnChar event and the window's
 // refresh. The floor is the clones' OnChar alone, on an engine of the same edit.
+//
+// The desktop toolkit's peer, in the same program (when built with Qt 5): the same
+// 10,000 characters as key presses into a QLineEdit, and the digits into a QLineEdit
+// with a QDoubleValidator. The time of a key against the line's length: 1,000
+// characters typed at the end of lines of 10 and 100,000, into the bare window and
+// into the QLineEdit.
 #include <benchmark/benchmark.h>
 
 #include <xeport/commctrl.h>
@@ -29,6 +35,10 @@
 #include "components/XeMaskEdit/Xe_MaskEdit.h"
 #include "components/mask/Xe_MaskEditLogic.h"
 #include "edit_host.h"
+
+#if XE_BENCH_QT
+#include "bench_qt_peer.h"
+#endif
 
 namespace {
 
@@ -69,38 +79,47 @@ std::unique_ptr<Xe_Edit> MakeEdit(Place& place, bool handlers) {
     return edit;
 }
 
-// The bare window takes the font and the styles the edit's window has.
+// The bare window with the font and the styles the edit's window has, on a plain
+// parent whose notifications cost nothing.
+struct BareEdit {
+    explicit BareEdit(Place& place) {
+        model = MakeEdit(place, false);
+        if (!model) return;
+        HWND shown = model->GetHandle();
+        const HFONT font = (HFONT)SendMessageW(shown, WM_GETFONT, 0, 0);
+        const DWORD style = (DWORD)GetWindowLongW(shown, GWL_STYLE) | WS_VISIBLE;
+        const DWORD exStyle = (DWORD)GetWindowLongW(shown, GWL_EXSTYLE);
+        ShowWindow(shown, SW_HIDE);
+        parent.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 100,
+                        place.on.host.m_hWnd, nullptr);
+        if (!edit.CreateEx(exStyle, u"", style, RECT{10, 40, 210, 62}, &parent, 11)) return;
+        SendMessageW(edit.m_hWnd, WM_SETFONT, (WPARAM)font, 0);
+        ::SetFocus(edit.m_hWnd);
+        made = true;
+    }
+    ~BareEdit() {
+        if (edit.m_hWnd) edit.DestroyWindow();
+        if (parent.m_hWnd) parent.DestroyWindow();
+        if (model) model->DestroyComponent();
+    }
+    std::unique_ptr<Xe_Edit> model;
+    CWnd parent;
+    Xe_EditBase edit;
+    bool made = false;
+};
+
 void BM_Edit_BareEditBase(benchmark::State& state) {
     Place place;
-    std::unique_ptr<Xe_Edit> model = MakeEdit(place, false);
-    if (!model) {
-        state.SkipWithError("no edit");
-        return;
-    }
-    HWND shown = model->GetHandle();
-    const HFONT font = (HFONT)SendMessageW(shown, WM_GETFONT, 0, 0);
-    const DWORD style = (DWORD)GetWindowLongW(shown, GWL_STYLE) | WS_VISIBLE;
-    const DWORD exStyle = (DWORD)GetWindowLongW(shown, GWL_EXSTYLE);
-    ShowWindow(shown, SW_HIDE);
-    // On a plain parent, whose notifications cost nothing.
-    CWnd parent;
-    parent.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 100, place.on.host.m_hWnd,
-                    nullptr);
-    Xe_EditBase edit;
-    if (!edit.CreateEx(exStyle, u"", style, RECT{10, 40, 210, 62}, &parent, 11)) {
+    BareEdit bare(place);
+    if (!bare.made) {
         state.SkipWithError("no window");
         return;
     }
-    SendMessageW(edit.m_hWnd, WM_SETFONT, (WPARAM)font, 0);
-    ::SetFocus(edit.m_hWnd);
     for (auto _ : state) {
-        edit.SetText(u"", 0);
-        TypeInto(edit.m_hWnd);
+        bare.edit.SetText(u"", 0);
+        TypeInto(bare.edit.m_hWnd);
     }
     state.SetItemsProcessed(state.iterations() * kCharacters);
-    edit.DestroyWindow();
-    parent.DestroyWindow();
-    model->DestroyComponent();
 }
 
 void BoundEdit(benchmark::State& state, bool handlers) {
@@ -262,6 +281,73 @@ void BM_Edit_MaskedNumber(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCharacters);
 }
 
+constexpr int kAtTheEnd = 1000;
+
+std::u16string Line(int n) {
+    std::u16string s;
+    for (int i = 0; i < n; ++i) s += (char16_t)(u'a' + i % 26);
+    return s;
+}
+
+void BM_Edit_BareKeyAtLength(benchmark::State& state) {
+    Place place;
+    BareEdit bare(place);
+    if (!bare.made) {
+        state.SkipWithError("no window");
+        return;
+    }
+    const std::u16string held = Line((int)state.range(0));
+    HWND h = bare.edit.m_hWnd;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bare.edit.SetText(held.c_str(), 0);
+        SendMessageW(h, EM_SETSEL, (WPARAM)held.size(), (LPARAM)held.size());
+        state.ResumeTiming();
+        for (int i = 0; i < kAtTheEnd; ++i) SendMessageW(h, WM_CHAR, (WPARAM)(u'a' + i % 26), 1);
+    }
+    state.SetItemsProcessed(state.iterations() * kAtTheEnd);
+}
+
+#if XE_BENCH_QT
+void QtTyping(benchmark::State& state, qtpeer::Typist::Kind kind, const std::u16string& held,
+              const std::u16string& typed) {
+    if (!qtpeer::Start()) {
+        state.SkipWithError("no Qt application");
+        return;
+    }
+    qtpeer::Typist typist(kind);
+    for (auto _ : state) {
+        state.PauseTiming();
+        typist.Reset(held);
+        state.ResumeTiming();
+        typist.Type(typed);
+    }
+    state.SetItemsProcessed(state.iterations() * (int64_t)typed.size());
+}
+
+std::u16string Letters(int n) {
+    return Line(n);
+}
+
+std::u16string Digits(int n) {
+    std::u16string s;
+    for (int i = 0; i < n; ++i) s += (char16_t)Digit(i);
+    return s;
+}
+
+void BM_Edit_QtLineEdit(benchmark::State& state) {
+    QtTyping(state, qtpeer::Typist::Line, u"", Letters(kCharacters));
+}
+
+void BM_Edit_QtLineEditNumber(benchmark::State& state) {
+    QtTyping(state, qtpeer::Typist::Number, u"", Digits(kCharacters));
+}
+
+void BM_Edit_QtKeyAtLength(benchmark::State& state) {
+    QtTyping(state, qtpeer::Typist::Line, Line((int)state.range(0)), Letters(kAtTheEnd));
+}
+#endif
+
 } // namespace
 
 BENCHMARK(BM_Spin_UpButtonSteps)->Unit(benchmark::kMillisecond);
@@ -272,3 +358,9 @@ BENCHMARK(BM_Edit_BoundEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Edit_BoundEditWithHandlers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Edit_MaskEngineClones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Edit_MaskedNumber)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Edit_BareKeyAtLength)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
+#if XE_BENCH_QT
+BENCHMARK(BM_Edit_QtLineEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Edit_QtLineEditNumber)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Edit_QtKeyAtLength)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
+#endif

@@ -30,6 +30,10 @@
 #include "xe_main_road.h"
 #include "xe_peer.h"
 
+#if XE_BENCH_QT
+#include "bench_qt_peer.h"
+#endif
+
 namespace {
 
 using namespace xemainroad;
@@ -254,8 +258,31 @@ void BM_HarnessTopForms(benchmark::State& state) {
     state.counters["windows"] = kWindows;
 }
 
+#if XE_BENCH_QT
+// The desktop toolkit's peer: as many subwindows of a QMdiArea, shown, cascaded and
+// tiled (the closing untimed, as above).
+void BM_QtMdiSubwindows(benchmark::State& state) {
+    if (!qtpeer::Start()) {
+        state.SkipWithError("no Qt application");
+        return;
+    }
+    qtpeer::Mdi mdi;
+    for (auto _ : state) {
+        mdi.OpenAndArrange(kWindows);
+        state.PauseTiming();
+        if (mdi.Count() != kWindows) state.SkipWithError("not every subwindow opened");
+        mdi.CloseAll();
+        state.ResumeTiming();
+    }
+    state.counters["windows"] = kWindows;
+}
+#endif
+
 } // namespace
 
 BENCHMARK(BM_FrameNewWindows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HarnessTopForms)->Unit(benchmark::kMillisecond)->UseRealTime();
+#if XE_BENCH_QT
+BENCHMARK(BM_QtMdiSubwindows)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 BENCHMARK_MAIN();

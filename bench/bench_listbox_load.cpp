@@ -2,7 +2,9 @@
 // made again, each item measured for the horizontal extent. The floor is a plain
 // "LISTBOX" fed the same 10,000 texts with LB_ADDSTRING (no extent, no dataset);
 // the peer is Pango measuring the same texts one layout each
-// (pango_layout_get_pixel_size), what the extent pass does for every item.
+// (pango_layout_get_pixel_size), what the extent pass does for every item; the
+// desktop toolkit's peer (when built with Qt 5) is QListWidget::addItems of the same
+// 10,000 texts into a shown list.
 #include <benchmark/benchmark.h>
 
 #include <xeport/gditools.h>
@@ -19,6 +21,10 @@
 
 #ifdef XE_BENCH_PANGO
 #include <pango/pangocairo.h>
+#endif
+
+#if XE_BENCH_QT
+#include "bench_qt_peer.h"
 #endif
 
 namespace {
@@ -102,6 +108,24 @@ void BM_ListBoxLoad_PlainListBoxFloor(benchmark::State& state) {
     DestroyWindow(hwnd);
 }
 BENCHMARK(BM_ListBoxLoad_PlainListBoxFloor)->Unit(benchmark::kMillisecond);
+
+#if XE_BENCH_QT
+void BM_ListBoxLoad_QtListWidget(benchmark::State& state) {
+    if (!qtpeer::Start()) {
+        state.SkipWithError("no Qt application");
+        return;
+    }
+    qtpeer::List list(Texts());
+    list.Load();
+    if (list.Count() != kRows) {
+        state.SkipWithError("no list");
+        return;
+    }
+    for (auto _ : state) list.Load();
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_ListBoxLoad_QtListWidget)->Unit(benchmark::kMillisecond);
+#endif
 
 #ifdef XE_BENCH_PANGO
 void BM_ListBoxLoad_PangoMeasure(benchmark::State& state) {

@@ -8,7 +8,9 @@
 // 2,000 characters typed at the end of 40,000 under a byte limit in code page 949:
 // each one measured against the room left in bytes, reported through OnChar and
 // tracked into Text; the floor types the same characters into a bare multi-line edit
-// holding the same 40,000.
+// holding the same 40,000. The desktop toolkit's peer (when built with Qt 5) types the
+// same 2,000 characters as key presses at the end of the same 40,000 in a
+// QPlainTextEdit.
 #include <benchmark/benchmark.h>
 
 #include <xeport/editctl.h>
@@ -20,6 +22,10 @@
 #include "XeBaseLib/Xe_CodePage.h"
 #include "components/XeTextArea/Xe_TextArea.h"
 #include "edit_host.h"
+
+#if XE_BENCH_QT
+#include "bench_qt_peer.h"
+#endif
 
 namespace {
 
@@ -165,9 +171,32 @@ void BM_TextArea_BareEditTyping(benchmark::State& state) {
     XeSetLocaleCP(cp);
 }
 
+#if XE_BENCH_QT
+void BM_TextArea_QtPlainTextTyping(benchmark::State& state) {
+    if (!qtpeer::Start()) {
+        state.SkipWithError("no Qt application");
+        return;
+    }
+    qtpeer::Typist typist(qtpeer::Typist::Plain);
+    const std::u16string held(kHeld, u'k');
+    std::u16string typed;
+    for (int i = 0; i < kTyped; ++i) typed += (char16_t)(i % 2 ? u'a' + i % 26 : 0xAC00 + i % 64);
+    for (auto _ : state) {
+        state.PauseTiming();
+        typist.Reset(held);
+        state.ResumeTiming();
+        typist.Type(typed);
+    }
+    state.SetItemsProcessed(state.iterations() * kTyped);
+}
+#endif
+
 BENCHMARK(BM_TextArea_SetAndReadText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextArea_BareEditSetAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextArea_TypeUnderAByteLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextArea_BareEditTyping)->Unit(benchmark::kMillisecond);
+#if XE_BENCH_QT
+BENCHMARK(BM_TextArea_QtPlainTextTyping)->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace

@@ -358,11 +358,11 @@ function(xe_add_include_check)
     endforeach()
     set(manifest ${CMAKE_BINARY_DIR}/xe_include_manifest.cmake)
     file(GENERATE OUTPUT ${manifest} CONTENT "${text}")
-    # In four parts that run side by side (each reads every fourth target), the
-    # longest tests: started first.
-    foreach(part 0 1 2 3)
+    # In six parts that run side by side (shares of about the same number of
+    # sources), the longest tests: started first.
+    foreach(part 0 1 2 3 4 5)
         add_test(NAME build.include_check.${part}
-            COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -DPART=${part} -DPARTS=4
+            COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -DPART=${part} -DPARTS=6
                 -P ${CMAKE_SOURCE_DIR}/cmake/XeIncludeCheck.cmake)
         set_tests_properties(build.include_check.${part} PROPERTIES LABELS build TIMEOUT 120
             COST 10000)

@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzReader r{data, size};
     Place& place = Shared();
     EditHostForm& form = *place.form;
-    if (form.Build(kDatasets, kScript) != 0 || !form.GetDatasetComp(u"ds")) return 0;
+    if (form.Reuse(kDatasets, kScript) != 0 || !form.GetDatasetComp(u"ds")) return 0;
     {
         Xe_Button button;
         Xe_CheckBox box;
@@ -205,6 +205,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (Xe_Component* part : parts) part->DestroyComponent();
     }
     Pump();
-    form.Clear();
     return 0;
 }

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzReader r{data, size};
     EditHostStage& place = Shared();
     EditHostForm& form = *place.form;
-    if (form.Build(u"", kScript) != 0) return 0;
+    if (form.Reuse(u"", kScript) != 0) return 0;
     {
         Xe_Combo combo;
         Xe_NamedStrList attributes;
@@ -167,6 +167,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         combo.DestroyComponent();
     }
     PumpEditHost();
-    form.Clear();
     return 0;
 }

@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned int cp = XeSetLocaleCP(kCodePages[r.byte() % 3]);
     xeport::SetInputLanguage(kLanguages[r.byte() % 3]);
 
-    if (form.Build(kDatasets, kScript) != 0 || !form.GetDatasetComp(u"ds")) {
+    if (form.Reuse(kDatasets, kScript) != 0 || !form.GetDatasetComp(u"ds")) {
         XeSetLocaleCP(cp);
         return 0;
     }
@@ -206,8 +206,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         edit.DestroyComponent();
     }
     Pump();
-    // Nothing of the run outlives it: the pools that hold datasets go at exit.
-    form.Clear();
     xeport::SetInputLanguage(0);
     XeSetLocaleCP(cp);
     return 0;

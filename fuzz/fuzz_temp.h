@@ -17,3 +17,22 @@ inline std::string XeFuzzTempDir() {
         return "/dev/shm";
     return "/tmp";
 }
+
+#include <filesystem>
+
+// A private home for a target that reaches the registry or the user's folders: a new
+// folder below XeFuzzTempDir() with the XDG folders, HOME and both registry stores
+// pointed into it. Answers the folder; the caller removes it.
+inline std::string XeFuzzPrivateHome() {
+    std::string t = XeFuzzTempDir() + "/kestrova-fuzz-XXXXXX";
+    if (!mkdtemp(t.data())) std::abort();
+    for (const char* d : {"config", "data", "cache", "home"})
+        std::filesystem::create_directories(t + "/" + d);
+    setenv("XDG_CONFIG_HOME", (t + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (t + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (t + "/cache").c_str(), 1);
+    setenv("HOME", (t + "/home").c_str(), 1);
+    setenv("KESTROVA_REGISTRY", (t + "/user.db").c_str(), 1);
+    setenv("KESTROVA_MACHINE_REGISTRY", (t + "/machine.db").c_str(), 1);
+    return t;
+}

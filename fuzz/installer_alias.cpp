@@ -37,17 +37,7 @@ void Write(const char* key, const char* name, const std::string& text) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string t = XeFuzzTempDir() + "/kestrova-fuzz-XXXXXX";
-    if (!mkdtemp(t.data())) std::abort();
-    g_dir = t;
-    for (const char* d : {"config", "data", "cache", "home"})
-        std::filesystem::create_directories(g_dir + "/" + d);
-    setenv("XDG_CONFIG_HOME", (g_dir + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (g_dir + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (g_dir + "/cache").c_str(), 1);
-    setenv("HOME", (g_dir + "/home").c_str(), 1);
-    setenv("KESTROVA_REGISTRY", (g_dir + "/user.db").c_str(), 1);
-    setenv("KESTROVA_MACHINE_REGISTRY", (g_dir + "/machine.db").c_str(), 1);
+    g_dir = XeFuzzPrivateHome();
     std::atexit(RemoveDir);
     return 0;
 }

@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned int lcid = XeGetLCID();
     XeSetLCID(head & 1 ? 1031 : 1033);
 
-    if (form.Build(kDatasets, kScript) != 0 || !form.GetDatasetComp(u"ds")) {
+    if (form.Reuse(kDatasets, kScript) != 0 || !form.GetDatasetComp(u"ds")) {
         XeSetLCID(lcid);
         return 0;
     }
@@ -261,7 +261,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         edit.DestroyComponent();
     }
     Pump();
-    form.Clear();
     XeSetLCID(lcid);
     return 0;
 }

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzReader r{data, size};
     Place& place = Shared();
     EditHostForm& form = *place.form;
-    if (form.Build(kDatasets, kScript) != 0 || !form.GetDatasetComp(u"list")) return 0;
+    if (form.Reuse(kDatasets, kScript) != 0 || !form.GetDatasetComp(u"list")) return 0;
     {
         Xe_XmlDOM element;
         element.LoadXML(Xe_WString(Latin(r.bytes(255)).c_str()));
@@ -167,6 +167,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         radio.DestroyComponent();
     }
-    form.Clear();
     return 0;
 }

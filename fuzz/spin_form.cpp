@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzReader r{data, size};
     EditHostStage& place = Shared();
     EditHostForm& form = *place.form;
-    if (form.Build(kDatasets, kScript) != 0 || !form.GetDatasetComp(u"ds")) return 0;
+    if (form.Reuse(kDatasets, kScript) != 0 || !form.GetDatasetComp(u"ds")) return 0;
     {
         Xe_Spin spin, bound;
         Xe_NamedStrList attributes;
@@ -184,6 +184,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         spin.DestroyComponent();
     }
     Pump();
-    form.Clear();
     return 0;
 }

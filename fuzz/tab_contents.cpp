@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzReader r{data, size};
     Place& place = Shared();
     EditHostForm& form = *place.form;
-    if (form.Build(u"") != 0) return 0;
+    if (form.Reuse(u"") != 0) return 0;
     {
         const bool multi = r.byte() & 1;
         Xe_Tab* tab = multi ? new Xe_MultiLineTab : new Xe_Tab;

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EditHostForm& form = *place.form;
     const unsigned int cp = XeSetLocaleCP(949);
     xeport::SetInputLanguage(0x412);
-    if (form.Build(u"", kScript) != 0) {
+    if (form.Reuse(u"", kScript) != 0) {
         XeSetLocaleCP(cp);
         return 0;
     }
@@ -179,7 +179,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         area.DestroyComponent();
     }
     PumpEditHost();
-    form.Clear();
     xeport::SetInputLanguage(0);
     XeSetLocaleCP(cp);
     return 0;

@@ -22,6 +22,7 @@
 #include "XeScriptLib/Xe_ExprMember.h"
 #include "XeScriptLib/Xe_ExprUtil.h"
 #include "XeScriptLib/Xe_ExprObject.h"
+#include "XeScriptLib/Xe_Script.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeBaseLib/Xe_StrList.h"
 #include "XeClassLib/Xe_VarOperators.h"
@@ -292,6 +293,8 @@ LONG Xe_ExprObject::_urlDecode(const Xe_VariantList* args, Xe_Variant& result) {
 LONG Xe_ExprObject::_space(const Xe_VariantList* args, Xe_Variant& result) {
     if (!Argc(args)) return 0;
     LONG n = Arg(args, 0).ToInteger();
+    if (n > Xe_ScriptSettings::Get().GetTextLimit())
+        return XE_EXPR_REPORT(this, XE_ERR_SCRIPT_TEXTLIMIT, u"Space");
     // Made in one piece: appending a blank at a time costs a copy each time.
     std::u16string blanks(n > 0 ? (size_t)n : 0, u' ');
     result.SetStr(blanks.c_str(), (int)blanks.size());
@@ -376,12 +379,23 @@ LONG Xe_ExprObject::_replace(const Xe_VariantList* args, Xe_Variant& result) {
         return 0;
     }
     Xe_WString s = Text(args, 0), from = Text(args, 1), to = n >= 3 ? Text(args, 2) : Xe_WString();
-    if (s.GetLength() && from.GetLength()) s.Replace(Str(from), Str(to));
+    if (s.GetLength() && from.GetLength()) {
+        // Measured first: a replacement longer than what it replaces may grow past the
+        // limit.
+        if (to.GetLength() > from.GetLength()) {
+            long long found = 0;
+            for (const WCHAR* p = xe_strstrW(Str(s), Str(from)); p; p = xe_strstrW(p + from.GetLength(), Str(from)))
+                ++found;
+            if (s.GetLength() + found * (to.GetLength() - from.GetLength()) > Xe_ScriptSettings::Get().GetTextLimit())
+                return XE_EXPR_REPORT(this, XE_ERR_SCRIPT_TEXTLIMIT, u"Replace");
+        }
+        s.Replace(Str(from), Str(to));
+    }
     result.Set(s);
     return 0;
 }
 
-static LONG Pad(const Xe_VariantList* args, Xe_Variant& result, bool left) {
+static LONG Pad(Xe_ExprObject* context, const Xe_VariantList* args, Xe_Variant& result, bool left) {
     int n = Argc(args);
     if (n == 0) return 0;
     if (n < 3) {
@@ -390,6 +404,8 @@ static LONG Pad(const Xe_VariantList* args, Xe_Variant& result, bool left) {
     }
     Xe_WString s = Text(args, 0), fill = Text(args, 1);
     LONG width = Arg(args, 2).ToInteger();
+    if (width > Xe_ScriptSettings::Get().GetTextLimit())
+        return XE_EXPR_REPORT(context, XE_ERR_SCRIPT_TEXTLIMIT, left ? u"LPad" : u"RPad");
     if (fill.GetLength() || !left) {
         WCHAR c = fill.GetLength() ? fill[0] : u' ';
         if (width > s.GetLength()) {
@@ -401,8 +417,8 @@ static LONG Pad(const Xe_VariantList* args, Xe_Variant& result, bool left) {
     result.Set(s);
     return 0;
 }
-LONG Xe_ExprObject::_lpad(const Xe_VariantList* a, Xe_Variant& r) { return Pad(a, r, true); }
-LONG Xe_ExprObject::_rpad(const Xe_VariantList* a, Xe_Variant& r) { return Pad(a, r, false); }
+LONG Xe_ExprObject::_lpad(const Xe_VariantList* a, Xe_Variant& r) { return Pad(this, a, r, true); }
+LONG Xe_ExprObject::_rpad(const Xe_VariantList* a, Xe_Variant& r) { return Pad(this, a, r, false); }
 
 LONG Xe_ExprObject::_pos(const Xe_VariantList* args, Xe_Variant& result) {
     if (!Argc(args)) return 0;

@@ -559,6 +559,7 @@ const Ins* CompileFork(Unit& unit, ForkState& fork, const Xe_Variant*& consts);
 // What one thread's running scripts share: the call depth, and the code that ends
 // every running call (depth or step limit, the debugger's stop) until the
 // outermost one returns.
+struct StopCell;
 struct RunState {
     int depth = 0;
     LONG abort = 0;
@@ -567,8 +568,20 @@ struct RunState {
     int callDepth = 0; // the settings' limit, read when the outermost call starts
     const char* stackBase = nullptr; // the outermost call's native frame
     size_t stackBudget = 0;
+    // Where another thread asks this thread's run to stop (null when none was free),
+    // and the number of this run there (odd while it runs).
+    StopCell* stop = nullptr;
+    uint32_t run = 0;
+    long long textLimit = 0; // the settings' limit, read when the outermost call starts
 };
 RunState& Run();
+// True when another thread asked the run to stop: it then ends as past a limit, with
+// XE_ERR_SCRIPT_STOPPED. Looked at on every backward jump and call.
+bool StopAsked(const RunState& rs);
+// Ends every running call with XE_ERR_SCRIPT_STOPPED (reported once); the code.
+LONG Stopped(RunState& rs, Xe_Script* script, const Xe_WString& where);
+// A text sum of the two values would be longer than the run's text limit.
+bool TextTooLong(const RunState& rs, const Xe_Variant& left, const Xe_Variant& right);
 
 // The debugger attached to the engine (XeSetScriptDebugLink), read where calls and
 // statements run without a call out of the library.

@@ -20,6 +20,59 @@ namespace {
 
 thread_local RunState t_run __attribute__((tls_model("initial-exec")));
 
+} // namespace
+
+// Where another thread asks a thread's run to stop: one cell per thread that runs
+// scripts, taken at its first run and given back when it ends. stop holds the number
+// of the run asked to stop, so that an ask that comes as a run ends never reaches the
+// next one.
+struct StopCell {
+    std::atomic<DWORD> thread{0};
+    std::atomic<uint32_t> run{0};
+    std::atomic<uint32_t> stop{0};
+};
+
+namespace {
+
+constexpr int kStopCells = 1024;
+StopCell g_stopCells[kStopCells];
+
+// Gives the thread's cell back when the thread ends.
+struct StopCellEnd {
+    StopCell* cell = nullptr;
+    ~StopCellEnd() {
+        if (!cell) return;
+        cell->run.store(0, std::memory_order_relaxed);
+        cell->stop.store(0, std::memory_order_relaxed);
+        cell->thread.store(0, std::memory_order_release);
+    }
+};
+
+StopCell* TakeStopCell() {
+    static thread_local StopCellEnd end;
+    const DWORD self = GetCurrentThreadId();
+    for (StopCell& c : g_stopCells) {
+        DWORD none = 0;
+        if (c.thread.compare_exchange_strong(none, self, std::memory_order_acq_rel)) {
+            end.cell = &c;
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+void BeginRun(RunState& rs) {
+    if (!rs.stop) rs.stop = TakeStopCell();
+    if (!rs.stop) return;
+    rs.run += 2;
+    rs.run |= 1;
+    rs.stop->run.store(rs.run, std::memory_order_release);
+}
+
+void EndRun(RunState& rs) {
+    if (rs.stop) rs.stop->run.store(rs.run + 1, std::memory_order_release);
+}
+
 // Nested runs may use this much native stack below the outermost call; deeper
 // nesting ends the script as too deep a call would.
 bool StackLeft(RunState& rs) {
@@ -123,6 +176,27 @@ Xe_WString FrameText(const Xe_WString& name, int line) {
 } // namespace
 
 RunState& Run() { return t_run; }
+
+bool StopAsked(const RunState& rs) {
+    return rs.stop && rs.stop->stop.load(std::memory_order_relaxed) == rs.run;
+}
+
+LONG Stopped(RunState& rs, Xe_Script* script, const Xe_WString& where) {
+    if (!rs.abort) rs.abort = XE_EXPR_REPORT(script, XE_ERR_SCRIPT_STOPPED, where);
+    return rs.abort;
+}
+
+bool TextTooLong(const RunState& rs, const Xe_Variant& left, const Xe_Variant& right) {
+    if (left.vt != XE_VAR_STRING && right.vt != XE_VAR_STRING) return false;
+    // A value that is no text becomes a short one.
+    auto length = [](const Xe_Variant& v) -> long long {
+        if (v.vt == XE_VAR_STRING) return v.GetConstStr() ? v.GetConstStr()->GetLength() : 0;
+        if (v.vt == XE_VAR_BLOB) return (long long)v.ToString().GetLength();
+        return 64;
+    };
+    const long long limit = rs.textLimit > 0 ? rs.textLimit : Xe_ScriptSettings::Get().GetTextLimit();
+    return length(left) + length(right) > limit;
+}
 
 // ---------------------------------------------------------------- locals
 
@@ -334,6 +408,7 @@ LONG EnterCall(Xe_ScriptFunc* fn, Xe_Variant* args, int count, bool move, Frame*
         rs.steps = 0;
         const Xe_ScriptSettings& settings = Xe_ScriptSettings::Get();
         rs.stepLimit = settings.GetStepLimit();
+        rs.textLimit = settings.GetTextLimit();
         rs.callDepth = settings.GetCallDepth();
         rs.stackBase = static_cast<const char*>(__builtin_frame_address(0));
         // Never more than the thread has, less a reserve for what the evaluator and
@@ -344,6 +419,8 @@ LONG EnterCall(Xe_ScriptFunc* fn, Xe_Variant* args, int count, bool move, Frame*
         if (left && left < rs.stackBudget + reserve) rs.stackBudget = left > 2 * reserve ? left - reserve : left / 2;
     } else if (rs.abort) {
         return rs.abort;
+    } else if (StopAsked(rs)) {
+        return Stopped(rs, fn->GetScript(), fn->GetName());
     }
     if (rs.depth >= rs.callDepth || !StackLeft(rs)) {
         // Ends every running call instead of running the native stack out.
@@ -397,6 +474,7 @@ LONG EnterCall(Xe_ScriptFunc* fn, Xe_Variant* args, int count, bool move, Frame*
         link->PushCallFrame(100, f->script, fn, view, u.firstLine, FrameText(u.name, u.firstLine));
         f->funcPushed = true;
     }
+    if (rs.depth == 0) BeginRun(rs);
     ++rs.depth;
     out = f;
     return 0;
@@ -427,7 +505,10 @@ LONG LeaveCall(Frame* f, LONG rc) {
         if (f->extra) f->extra->dbgPushed.clear();
         f->funcPushed = false;
     }
-    if (rs.depth == 0 && t_frames) t_frames->retired.clear();
+    if (rs.depth == 0) {
+        EndRun(rs);
+        if (t_frames) t_frames->retired.clear();
+    }
     if (rs.abort) {
         rc = rs.abort;
         if (rs.depth == 0) rs.abort = 0;
@@ -589,6 +670,18 @@ LONG Xe_ScriptFunc::RunCall(Xe_Variant* args, int count, Xe_Variant& result) {
     f->result = &result;
     const Chunk& code = *f->unit->chunks.front();
     return Execute(f, code.code.data(), code.consts.data());
+}
+
+int XeScriptStopThread(DWORD threadId) {
+    if (!threadId) return 0;
+    for (StopCell& c : g_stopCells) {
+        if (c.thread.load(std::memory_order_acquire) != threadId) continue;
+        const uint32_t run = c.run.load(std::memory_order_acquire);
+        if (!(run & 1)) return 0;
+        c.stop.store(run, std::memory_order_release);
+        return 1;
+    }
+    return 0;
 }
 
 LONG Xe_ScriptFunc::CheckDebugBreak(int line, const WCHAR*) {

@@ -372,9 +372,19 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
         case I_END:
             return f->rc;
         case I_JMP:
+            // Every loop goes back through a jump: a stop asked from outside ends the
+            // run here however long it would have gone on.
+            if (StopAsked(rs) && u->function) {
+                rc = Stopped(rs, f->script, u->name);
+                goto leave;
+            }
             pc = ins.j;
             continue;
         case I_XJMP:
+            if (StopAsked(rs) && u->function) {
+                rc = Stopped(rs, f->script, u->name);
+                goto leave;
+            }
             // Into a continuation, which may have come after this frame began.
             ReadyRegistersFor(f);
             K = static_cast<const Xe_Variant*>(ins.p);
@@ -537,6 +547,10 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                         v.Set(XE_V(o));
                     }
                 }
+                if (ins.d == XE_OP_ADD && TextTooLong(rs, l, r)) {
+                    rc = XE_EXPR_REPORT(XE_CTX(), XE_ERR_SCRIPT_TEXTLIMIT, u->name);
+                    goto fail;
+                }
                 Xe_Variant out;
                 Apply((unsigned short)ins.d, l, r, out);
                 MoveInto(R[ins.a], out);
@@ -550,6 +564,9 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                 if (l.vt == XE_VAR_INTEGER && r.vt == XE_VAR_INTEGER &&
                     ApplyIntegers((unsigned short)ins.d, IntOf(l), IntOf(r), R[ins.a])) {
                 } else if (ApplyNumbers((unsigned short)ins.d, l, r, R[ins.a])) {
+                } else if (ins.d == XE_OP_ADD && TextTooLong(rs, l, r)) {
+                    rc = XE_EXPR_REPORT(XE_CTX(), XE_ERR_SCRIPT_TEXTLIMIT, u->name);
+                    goto fail;
                 } else {
                     Xe_Variant v;
                     Apply((unsigned short)ins.d, l, r, v);
@@ -998,6 +1015,12 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             Xe_Variant& left = R[ins.a];
             Xe_Variant& right = R[ins.b];
             Xe_Variable* v = Local(f, ref);
+            if (TextTooLong(rs, left, right)) {
+                left.Clear();
+                right.Clear();
+                rc = XE_EXPR_REPORT(XE_CTX(), XE_ERR_SCRIPT_TEXTLIMIT, ref.name);
+                goto fail;
+            }
             if (v && v->GetVar().vt == XE_VAR_STRING && right.vt == XE_VAR_STRING &&
                 (const WCHAR*)*v->GetVar().GetConstStr() == (const WCHAR*)*left.GetConstStr()) {
                 left.Clear();
@@ -1056,6 +1079,11 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                 f->rc = 0;
             } else {
                 Xe_Variant& right = R[ins.b];
+                if (ins.x == 0 && TextTooLong(rs, var ? var->GetVar() : current, right)) {
+                    right.Clear();
+                    rc = XE_EXPR_REPORT(XE_CTX(), XE_ERR_SCRIPT_TEXTLIMIT, ref.name);
+                    goto fail;
+                }
                 // current + right in place where both are texts: a text held only by
                 // its variable grows in its own buffer.
                 if (var && ins.x == 0 && var->GetVar().vt == XE_VAR_STRING && right.vt == XE_VAR_STRING) {

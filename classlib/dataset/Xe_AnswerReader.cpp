@@ -180,6 +180,39 @@ void Xe_AnswerReader::Record(Xe_AnswerInfo& info, int streamKind, int phase,
     }
 }
 
+bool Xe_AnswerReader::Ended(const Xe_AnswerInfo& info) {
+    return info.m_nPhase == XE_PHASE_END || info.m_nPhase == XE_PHASE_ERROR;
+}
+
+bool Xe_AnswerReader::BinaryEnded(int phase, int loaded, const Xe_DatasetList& datasets) {
+    if (phase == XE_PHASE_END) return true;
+    // Between datasets with none declared still to come (only variables, or the last
+    // dataset's end mark just read).
+    return phase == XE_PHASE_HEAD && loaded <= datasets.Count() + 1;
+}
+
+void Xe_AnswerReader::DropUnfinishedRow(Xe_WString& text) {
+    const WCHAR* p = text;
+    const int n = text.GetLength();
+    if (!p || n == 0 || p[n - 1] == u'\n') return;
+    int lineStart = n;
+    while (lineStart > 0 && p[lineStart - 1] != u'\n') --lineStart;
+    // Rows follow a "dataset" line and its column line; anything before is the
+    // variable section, which ends with the text.
+    int line = lineStart, rowsSeen = -1;
+    while (line > 0) {
+        int start = line - 1;
+        while (start > 0 && p[start - 1] != u'\n') --start;
+        ++rowsSeen;
+        if (AtDataset(text, start)) {
+            // The tail is the column line itself (rowsSeen 0) or a row after it.
+            if (rowsSeen >= 1) text = Xe_WString(p, lineStart);
+            return;
+        }
+        line = start;
+    }
+}
+
 Xe_AnswerReader::Xe_AnswerReader(Xe_AnswerInfo& info, Xe_DatasetList& received, Xe_Buffer& answer,
                                  bool last)
     : m_info(info), m_received(received), m_answer(answer), m_last(last),
@@ -246,6 +279,11 @@ bool Xe_AnswerReader::Head(Receiver& receiver) {
         m_info.m_strReadDataset.Empty();
         return Fail(receiver, XE_ANSWER_BAD_HEAD, m_text ? head.m_strId : Xe_WString());
     case Head::Over:
+        // A binary stream that declared more datasets than came is cut short.
+        if (!m_text && m_info.m_nDeclared > 0 && m_info.m_nHeads + 1 < m_info.m_nDeclared) {
+            m_info.m_nPhase = XE_PHASE_HEAD;
+            return false;
+        }
         m_info.m_nPhase = XE_PHASE_END;
         receiver.OnOver();
         return true;
@@ -257,6 +295,7 @@ bool Xe_AnswerReader::Head(Receiver& receiver) {
         return Fail(receiver, XE_ANSWER_NO_DATASET, head.m_strId);
     m_info.m_strReadDataset = head.m_strId;
     m_info.m_nPhase = XE_PHASE_DATA;
+    ++m_info.m_nHeads;
     if (Xe_Dataset* added = m_received.GetSafeItem((const WCHAR*)head.m_strId, 0))
         receiver.OnHead(*added);
     return true;
@@ -274,6 +313,12 @@ bool Xe_AnswerReader::Rows(Receiver& receiver) {
         into->ApplyChange();
     }
     int count = 0, ended = 0;
+    // The last part's unfinished row line (no line end after it) was cut short: it is
+    // no row.
+    if (m_text && m_last) {
+        const int whole = WholeLinesEnd(m_chars, m_pos, false);
+        if (whole < m_chars.GetLength()) m_chars = Xe_WString((const WCHAR*)m_chars, whole);
+    }
     const int next = ReadRows(*into, m_text, m_chars, m_answer, m_pos, m_last, count, ended);
     if (next < 0) return Fail(receiver, XE_ANSWER_BAD_ROWS, name);
     if (appendTo) {
@@ -282,7 +327,8 @@ bool Xe_AnswerReader::Rows(Receiver& receiver) {
         appendTo->SetUpdate(tracking);
     }
     m_pos = next > m_pos ? next : m_pos;
-    if (m_last && m_pos >= Length()) ended = 1;
+    // Binary rows end at their end mark only; text rows at the end of the text too.
+    if (m_text && m_last && m_pos >= Length()) ended = 1;
     receiver.OnRows(name, ended != 0);
     if (!ended) return false;
     m_info.m_strReadDataset.Empty();

@@ -375,8 +375,15 @@ LRESULT Xe_ListBoxExWin32::OnItemAdded(UINT message, WPARAM wParam, LPARAM lPara
     const LRESULT result = DefWindowProc(message, wParam, lParam);
     if (result == LB_ERR || result == LB_ERRSPACE || !lParam) return result;
     const int width = MeasureItem(Xe_WString((const WCHAR*)lParam));
-    if (width > (int)SendMessageW(m_hWnd, LB_GETHORIZONTALEXTENT, 0, 0))
-        SendMessageW(m_hWnd, LB_SETHORIZONTALEXTENT, (WPARAM)width, 0);
+    if (m_nExtent < 0) m_nExtent = (int)SendMessageW(m_hWnd, LB_GETHORIZONTALEXTENT, 0, 0);
+    if (width > m_nExtent) SendMessageW(m_hWnd, LB_SETHORIZONTALEXTENT, (WPARAM)width, 0);
+    return result;
+}
+
+LRESULT Xe_ListBoxExWin32::OnSetExtent(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
+    const LRESULT result = DefWindowProc(message, wParam, lParam);
+    // What the list keeps of the value is its own: asked again when next needed.
+    m_nExtent = -1;
     return result;
 }
 

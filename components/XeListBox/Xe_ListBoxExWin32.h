@@ -69,6 +69,7 @@ public:
     MESSAGE_HANDLER(LB_INSERTSTRING, OnItemAdded)
     MESSAGE_HANDLER(LB_DELETESTRING, OnItemDeleted)
     MESSAGE_HANDLER(LB_RESETCONTENT, OnItemsReset)
+    MESSAGE_HANDLER(LB_SETHORIZONTALEXTENT, OnSetExtent)
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnSharedMouseMove)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
     MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonRecorded)
@@ -96,6 +97,7 @@ public:
     LRESULT OnItemAdded(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnItemDeleted(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnItemsReset(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnSetExtent(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     // The release and the double click: recorded, then the list's own handling.
     LRESULT OnLButtonRecorded(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
@@ -133,4 +135,8 @@ private:
     // The font the list was last given, once it was given one: what WM_GETFONT answers.
     HFONT m_hFont = nullptr;
     bool m_bFontSet = false;
+    // The horizontal extent the list answers, while it is known (-1: to be asked):
+    // every change of it passes through the window, so an item added needs no
+    // question.
+    int m_nExtent = -1;
 };

@@ -88,6 +88,7 @@ public:
     LONG ClearItems();
     // Lets every item of the list go, its window destroyed; the list empty.
     void DestroyItems(std::vector<Xe_RadioInterface*>& items);
+    void KeepIndexesInItems();
 
     // ---- what the windows read and tell
     Xe_Container* GetContainer() const { return m_pContainer; }

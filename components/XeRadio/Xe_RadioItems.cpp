@@ -86,14 +86,26 @@ LONG Xe_Radio::BuildItems(const Xe_WString& datasetId, const Xe_DOMElemList* con
     if (!m_items.empty()) ClearItems();
     if (!datasetId.IsEmpty()) {
         const LONG result = BuildFromDataset(datasetId);
-        if (result != 0) return result;
+        if (result != 0) {
+            KeepIndexesInItems();
+            return result;
+        }
     } else if (contents) {
         BuildFromContents(*contents);
     }
+    KeepIndexesInItems();
     SetInit(0);
     if (GetVisible() == 1)
         for (Xe_RadioInterface* item : m_items) item->Show(GetVisible());
     return 0;
+}
+
+// Items made again may be fewer than before, or none: the selected and the current
+// item stay only where there still is one.
+void Xe_Radio::KeepIndexesInItems() {
+    const int count = (int)m_items.size();
+    if (m_nIndex >= count) m_nIndex = -1;
+    if (m_nCurrent >= count) m_nCurrent = -1;
 }
 
 Xe_Radio::Grid Xe_Radio::PlanGrid(Xe_DatasetComp* dataset, int rowCount,

@@ -1,5 +1,8 @@
 // The desktop program's start.
 #include "hosts/Kestrova330/KestrovaSApp.h"
+#include "hosts/Kestrova330/EndRequests.h"
+
+#include <algorithm>
 
 #include <xeport/file.h>
 #include <xeport/msgbox.h>
@@ -95,10 +98,12 @@ BOOL CKestrovaSApp::InitInstance() {
     info.m_strFileName.clear();
     if (!ProcessShellCommand(info)) return FALSE;
     m_pMainWnd->UpdateWindow();
+    XeSetEndRequestFrame(m_pMainWnd->m_hWnd);
     return TRUE;
 }
 
 int CKestrovaSApp::ExitInstance() {
+    XeSetEndRequestFrame(nullptr);
     // A program ended while its frame is still there (its start failed) lets the
     // frame's controls go while COM still runs.
     if (m_pMainWnd && ::IsWindow(m_pMainWnd->m_hWnd)) m_pMainWnd->DestroyWindow();
@@ -185,23 +190,34 @@ void CKestrovaSApp::InitWindowPlacement() {
     int left = XeWtoi(leftText), top = XeWtoi(topText);
     RECT work{}, monitor{};
     GetMonitorAreas(work, monitor);
+    const int workW = std::max(0, (int)work.right - (int)work.left);
+    const int workH = std::max(0, (int)work.bottom - (int)work.top);
     int width = 0, height = 0;
+    bool maximised = false;
     if (w < 0 || h < 0) {
         if (monitor.right == work.right || max) {
             width = height = 9999;
+            maximised = true;
         } else {
-            width = work.right - work.left;
-            height = work.bottom - work.top;
+            width = workW;
+            height = workH;
         }
     } else if (w > 0 && h > 0) {
         int dx = 0, dy = 0;
         GetCurrentClientAreaAdjust(1, 1, 1, &dx, &dy, nullptr);
-        width = w + dx - 12;
-        height = h + dy - 69;
+        // Values from outside (the command line, the registry) may be anything an
+        // integer holds: a frame is at most the screen it opens on, so that its edges
+        // stay within what a rectangle holds.
+        const int screenW = std::max(workW, (int)monitor.right - (int)monitor.left);
+        const int screenH = std::max(workH, (int)monitor.bottom - (int)monitor.top);
+        width = (int)std::clamp<long long>((long long)w + dx - 12, 0, screenW);
+        height = (int)std::clamp<long long>((long long)h + dy - 69, 0, screenH);
     }
-    const int workW = work.right - work.left, workH = work.bottom - work.top;
     if (left == -1 && width) left = workW > width ? (workW - width) / 2 : 0;
     if (top == -1 && height) top = workH > height ? (workH - height) / 2 : 0;
+    // A frame placed past the work area comes back to its edge.
+    if (left > 0) left = std::min(left, std::max(0, workW - (maximised ? 0 : width)));
+    if (top > 0) top = std::min(top, std::max(0, workH - (maximised ? 0 : height)));
     if (left >= 0 && top >= 0) {
         m_startup.dwX = (DWORD)left;
         m_startup.dwY = (DWORD)top;

@@ -2,6 +2,7 @@
 // per-user registry, the platform global found or made and initialised, the top form
 // made in the control window and asked for its document; and the way back.
 #include <xeport/file.h>
+#include <xeport/htmlsite.h>
 #include <xeport/msgbox.h>
 #include <xeport/oleobject.h>
 #include <xeport/sysdir.h>
@@ -92,17 +93,7 @@ int CKestrovaXCtrl::IsInHtmlDocument() {
     IOleClientSite* site = GetClientSite();
     // Before the container gave its site nothing is known yet.
     if (!site) return 0;
-    int html = 0;
-    IOleContainer* container = nullptr;
-    if (SUCCEEDED(site->GetContainer(&container)) && container) {
-        IUnknown* document = nullptr;
-        if (SUCCEEDED(container->QueryInterface(IID_IHTMLDocument2, (void**)&document)) &&
-            document) {
-            html = 1;
-            document->Release();
-        }
-        container->Release();
-    }
+    const int html = xeport::SiteIsInHtmlDocument(site) ? 1 : 0;
     m_nInHtmlDocument = html;
     return html;
 }

@@ -21,6 +21,13 @@ public:
     int m_nStreamKind = -1;      // -1 until recorded; 34 binary second layout, 48-63 text
     int m_nPhase = 0xFFFF;       // XE_PHASE_*; 0xFFFF until recorded
     int m_nUnnamed = 0;          // datasets without id read so far (a form names them)
+    // Binary: the datasets the stream declares (0 when not known) and the heads read so
+    // far; an answer whose last part comes before all of them were read is cut short.
+    int m_nDeclared = 0;
+    int m_nHeads = 0;
+    // The server sent the answer in framed parts: each part it completed stays applied
+    // whatever becomes of the rest.
+    int m_bFramedParts = 0;
 };
 
 // The stream kinds an adapter records for an answer read in parts: the binary stream's
@@ -89,6 +96,14 @@ public:
     // the variables are not all there; any but a reading phase becomes XE_PHASE_ERROR)
     // and, while rows are due, the dataset being read.
     static void Record(Xe_AnswerInfo& info, int streamKind, int phase, const Xe_WString& dataset);
+    // Whether a binary stream read whole by ReadWhole (its phase and result) reached its
+    // end: every dataset it declares is there and complete.
+    static bool BinaryEnded(int phase, int loaded, const Xe_DatasetList& datasets);
+    // Whether reading has reached the end of the answer, or failed.
+    static bool Ended(const Xe_AnswerInfo& info);
+    // A text answer that ends inside a row line (no line end after it) loses that row:
+    // the text is cut back to the line end before it. Variable and head lines stay.
+    static void DropUnfinishedRow(Xe_WString& text);
 
     // Reads one later part: `answer` holds what the part before left unread and this
     // part behind it (text parts as UTF-16); what stays unread is left there.

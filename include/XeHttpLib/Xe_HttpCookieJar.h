@@ -33,6 +33,11 @@ public:
     // refused (malformed, too long, or for a domain the host does not belong to).
     int Store(const std::string& setCookie, const std::string& host, const std::string& requestPath,
               bool secure, int64_t now);
+    // Reads one Set-Cookie value as Store would take it, without keeping it: 0 with the
+    // cookie in out (an expiry at or before now means it is to be removed), -1 refused
+    // for the reasons Store refuses.
+    static int Parse(const std::string& setCookie, const std::string& host,
+                     const std::string& requestPath, bool secure, int64_t now, Cookie& out);
     // The Cookie header value for a request ("a=1; b=2"), longest paths first;
     // empty when none applies.
     std::string Header(const std::string& host, const std::string& path, bool secure, int64_t now);

@@ -231,6 +231,8 @@ public:
     int GetCookieCount() const { return static_cast<int>(m_cookieNames.size()); }
     Xe_WString GetCookieID(int index) const;
     Xe_WString GetCookieValue(int index) const;
+    // The whole Set-Cookie value the cookie of that index came in (attributes included).
+    std::string GetCookieLine(int index) const;
     // The Set-Cookie lines of the answer, as received.
     std::vector<std::string> SetCookieLines() const;
 
@@ -252,6 +254,6 @@ private:
     int m_nStatus = 0;
     std::string m_statusLine;
     std::string m_head;
-    std::vector<std::string> m_cookieNames, m_cookieValues;
+    std::vector<std::string> m_cookieNames, m_cookieValues, m_cookieLines;
     int m_nDecoded = 0;
 };

@@ -76,6 +76,9 @@ public:
     ~Xe_StreamInfo_DatasetComm() override {}
 
     Xe_VariableList m_outMap; // parsed from the out-dataset text
+    // The rows each output dataset (by local id) had before this answer's parts
+    // replaced them, given back when the answer fails.
+    Xe_DatasetList m_keptOutputs{0};
 };
 
 class XE_PLATFORM_API Xe_CommParam {

@@ -44,6 +44,7 @@
 #define XEEM_CC_FACE 53
 
 class Xe_EditBase;
+class Xe_EditMeter;
 
 // One character of a right-to-left window's display-order map.
 struct XE_EDIT_ORDERITEM {
@@ -58,6 +59,7 @@ struct XE_EDIT_RTLINFO {
     int rtl;          // WS_EX_LAYOUTRTL
     Xe_WString text;  // copy of the window's text
     Xe_PtrList items; // XE_EDIT_ORDERITEM*, owned
+    int stale = 0;    // items wait to be rebuilt from text
 };
 
 // The seven display runs of a focused right-to-left window: 0, 2, 4, 6 unselected,
@@ -429,6 +431,11 @@ protected:
 
 private:
     friend struct Xe_VScreenMgr;
+    // The window's measuring (one DC, widths learnt once per font, the line in
+    // blocks); made with the object.
+    Xe_EditMeter* m_pMeter = nullptr;
+    // The width of [from, from + count) of the text as displayed.
+    int DisplayedWidth(const Xe_WString& text, int from, int count) const;
     POINT PosFromChar(const Xe_Index& idx) const;
     Xe_Index GetCharFromPos(POINT textPt) const;
     int LineFromPos(POINT textPt) const;
@@ -439,5 +446,5 @@ private:
                   int rtl);
     void HanjaConversion();
     int PutSelectionOnClipboard();
-    void RtlRefresh(const WCHAR* text);
+    void RtlRefresh(const Xe_WString& text);
 };

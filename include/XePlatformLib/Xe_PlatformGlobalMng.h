@@ -5,6 +5,8 @@
 // unload; GetPlatformGlobalMng returns it and never creates anything.
 #pragma once
 
+#include <atomic>
+
 #include "XePlatformLib/Xe_AppGroup.h"
 #include "XePlatformLib/Xe_ContainerList.h"
 #include "XePlatformLib/Xe_FontInfo.h"
@@ -111,7 +113,9 @@ public:
     int m_bStatusBar;
     int m_bTitleBar;
     Xe_ContainerList m_loginWaiters;
-    int m_nTraceMode; // IsSystemLogMode of every platform global
+    // IsSystemLogMode of every platform global: read by workers while the start
+    // document or the host sets it.
+    std::atomic<int> m_nTraceMode;
     Xe_WString m_strDialEntry;
     Xe_WString m_strComponentPath;       // the second folder searched for modules
     Xe_ImgResourceList m_imageResources; // owned

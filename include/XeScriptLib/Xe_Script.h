@@ -29,6 +29,12 @@ struct Unit;
 #define XE_ERR_SCRIPT_STEPLIMIT ((LONG)0x83b03171)
 // Wrong arguments (here: an array size above the settings' limit).
 #define XE_ERR_SCRIPT_ARGUMENT ((LONG)0x83b01008)
+// The running script was asked to stop from outside (its window closed, the program
+// asked to end); it ends with this code.
+#define XE_ERR_SCRIPT_STOPPED ((LONG)0x83b03172)
+// A text the script would make is longer than the settings allow; that operation
+// fails with this code and makes nothing.
+#define XE_ERR_SCRIPT_TEXTLIMIT ((LONG)0x83b03173)
 
 // The script library's process-wide settings, set by API.
 class XE_SCRIPT_API Xe_ScriptSettings {
@@ -36,6 +42,7 @@ public:
     static constexpr int kDefaultCallDepth = 1000;
     static constexpr int kDefaultArrayLimit = 1 << 20;
     static constexpr long long kDefaultStackBudget = 6LL << 20;
+    static constexpr long long kDefaultTextLimit = 1LL << 26;
 
     static Xe_ScriptSettings& Get();
 
@@ -72,7 +79,17 @@ public:
         return m_nStackBudget.exchange(bytes, std::memory_order_relaxed);
     }
 
+    // The most characters a text the script makes may have (sums, pads, blanks,
+    // replacements); a longer one is not made and its operation fails with
+    // XE_ERR_SCRIPT_TEXTLIMIT.
+    long long GetTextLimit() const { return m_nTextLimit.load(std::memory_order_relaxed); }
+    long long SetTextLimit(long long characters) {
+        if (characters < 1) return -1;
+        return m_nTextLimit.exchange(characters, std::memory_order_relaxed);
+    }
+
 private:
+    std::atomic<long long> m_nTextLimit{kDefaultTextLimit};
     std::atomic<int> m_nCallDepth{kDefaultCallDepth};
     std::atomic<long long> m_nStackBudget{kDefaultStackBudget};
     std::atomic<int> m_nArrayLimit{kDefaultArrayLimit};
@@ -107,6 +124,12 @@ public:
     // (the link asks its host to exit).
     virtual int SendDebugBreak(const Xe_WString& source, int line) = 0;
 };
+// Asks the script running on a thread to stop at its next backward jump or call: its
+// outermost call and everything it runs end with XE_ERR_SCRIPT_STOPPED. Safe from any
+// thread (not from a signal handler); a thread running no script is not touched, nor is
+// the next script it runs. 1 when a script was running there, else 0.
+XE_SCRIPT_API int XeScriptStopThread(DWORD threadId);
+
 // The link of the process, or null.
 XE_SCRIPT_API Xe_ScriptDebugLink* XeGetScriptDebugLink();
 XE_SCRIPT_API void XeSetScriptDebugLink(Xe_ScriptDebugLink* link);

@@ -37,7 +37,7 @@ LANGID ProcessLangId() {
 
 } // namespace
 
-Xe_EditBase::Xe_EditBase() {
+Xe_EditBase::Xe_EditBase() : m_pMeter(new Xe_EditMeter) {
     m_VScreen.m_pWnd = this;
     m_LangId = ProcessLangId();
     auto* runs = new XE_EDIT_DRAWRUNS;
@@ -67,6 +67,8 @@ Xe_EditBase::~Xe_EditBase() {
     }
     // The window goes while this object is still an edit window.
     if (m_hWnd && CWnd::FromHandlePermanent(m_hWnd) == this) DestroyWindow();
+    delete m_pMeter;
+    m_pMeter = nullptr;
 }
 
 int Xe_EditBase::InitXe_EditBase() {

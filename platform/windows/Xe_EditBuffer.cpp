@@ -4,6 +4,7 @@
 #include <xeport/crtlocale.h>
 #include <xeport/userinput.h>
 
+#include <cstring>
 #include <mutex>
 
 #include "XeBaseLib/Xe_AString.h"
@@ -37,13 +38,20 @@ bool RtlClass(WCHAR c) {
 
 // ---- Positions -----------------------------------------------------------------
 
-int Xe_EditBase::Xe_Index::SetBuffIdx(const WCHAR* text, int pos, int multiLine) {
+namespace {
+
+// SetBuffIdx over a text of a known length.
+int SetIndex(Xe_EditBase::Xe_Index& idx, const WCHAR* text, int len, int pos, int multiLine) {
     if (pos < 0) pos = 0;
     if (!text) {
-        *this = Xe_Index();
+        idx = Xe_EditBase::Xe_Index();
         return 0;
     }
-    const int len = Len(text);
+    int& m_BuffIdx = idx.m_BuffIdx;
+    int& m_Column = idx.m_Column;
+    int& m_Line = idx.m_Line;
+    int& m_LineBegin = idx.m_LineBegin;
+    int& m_LineEnd = idx.m_LineEnd;
     if (!multiLine) {
         m_BuffIdx = m_Column = pos < len ? pos : len;
         m_Line = m_LineBegin = 0;
@@ -71,6 +79,27 @@ int Xe_EditBase::Xe_Index::SetBuffIdx(const WCHAR* text, int pos, int multiLine)
     m_LineEnd = end;
     m_Column = pos - begin;
     return m_BuffIdx;
+}
+
+} // namespace
+
+int Xe_EditBase::Xe_Index::SetBuffIdx(const WCHAR* text, int pos, int multiLine) {
+    return SetIndex(*this, text, Len(text), pos, multiLine);
+}
+
+int XeEditSetIndex(Xe_EditBase::Xe_Index& idx, const Xe_WString& text, int pos, int multiLine) {
+    // An edit's text holds no NUL (every way in stops at one), so its length is the
+    // length of the C string the other form counts.
+    return SetIndex(idx, text, text.GetLength(), pos, multiLine);
+}
+
+bool XeEditSameText(const Xe_WString& a, const Xe_WString& b) {
+    const WCHAR* x = a;
+    const WCHAR* y = b;
+    if (x == y) return true;
+    const int n = a.GetLength();
+    if (n != b.GetLength()) return false;
+    return n == 0 || std::memcmp(x, y, (size_t)n * sizeof(WCHAR)) == 0;
 }
 
 int Xe_EditBase::Xe_Index::SetLineIdx(const WCHAR* text, int line, int column, int multiLine) {
@@ -141,7 +170,7 @@ int Xe_EditBase::Xe_Index::BuffIdxFromLineIdx(const WCHAR* text, int line, int c
 }
 
 int Xe_EditBase::SetBuffIdx(Xe_Index& idx, int pos) const {
-    return idx.SetBuffIdx(m_Buffer.m_Text, pos, m_EditMode.m_MultiLine);
+    return XeEditSetIndex(idx, m_Buffer.m_Text, pos, m_EditMode.m_MultiLine);
 }
 
 int Xe_EditBase::SetLineIdx(Xe_Index& idx, int line, int column) const {
@@ -173,7 +202,7 @@ int Xe_EditBase::BuffIdxFromLineIdx(int line, int column) const {
 // ---- The buffer ------------------------------------------------------------------
 
 bool Xe_EditBase::Xe_EditBuffer::operator==(const Xe_EditBuffer& o) const {
-    return xe_strcmp2W(m_Text, o.m_Text) == 0 && m_Anchor.m_BuffIdx == o.m_Anchor.m_BuffIdx &&
+    return XeEditSameText(m_Text, o.m_Text) && m_Anchor.m_BuffIdx == o.m_Anchor.m_BuffIdx &&
            m_Caret.m_BuffIdx == o.m_Caret.m_BuffIdx;
 }
 
@@ -314,6 +343,13 @@ void XeEditFreeItems(XE_EDIT_RTLINFO* r) {
 
 namespace {
 
+// The record of a window with its map up to date; null without one.
+XE_EDIT_RTLINFO* FreshRtl(const Xe_EditBase* wnd) {
+    XE_EDIT_RTLINFO* r = XeEditFindRtl(wnd);
+    if (r) XeEditFreshen(r);
+    return r;
+}
+
 XE_EDIT_ORDERITEM* Item(XE_EDIT_RTLINFO* r, int i) {
     return static_cast<XE_EDIT_ORDERITEM*>(r->items.Items(i));
 }
@@ -341,10 +377,15 @@ int Xe_EditBase::isRTL(const Xe_EditBase* wnd) {
     return r ? r->rtl : 0;
 }
 
+void XeEditFreshen(XE_EDIT_RTLINFO* r) {
+    if (r->stale) Xe_EditBase::MakeIndex(r->wnd, -1);
+}
+
 int Xe_EditBase::MakeIndex(const Xe_EditBase* wnd, int caret) {
     XE_EDIT_RTLINFO* r = XeEditFindRtl(wnd);
     if (!r) return -1;
     XeEditFreeItems(r);
+    r->stale = 0;
     const WCHAR* text = r->text;
     const int len = r->text.GetLength();
     int result = caret;
@@ -373,14 +414,14 @@ int Xe_EditBase::MakeIndex(const Xe_EditBase* wnd, int caret) {
 
 int Xe_EditBase::InsertIndex(const Xe_EditBase* wnd, int pos, WCHAR c) {
     if (!isSymbol(c)) return MakeIndex(wnd, pos + 1);
-    XE_EDIT_RTLINFO* r = XeEditFindRtl(wnd);
+    XE_EDIT_RTLINFO* r = FreshRtl(wnd);
     if (!r) return -1;
     AddItem(r, pos, pos, c);
     return pos + 2;
 }
 
 int Xe_EditBase::FindBuffIndex(const Xe_EditBase* wnd, int display, int) {
-    XE_EDIT_RTLINFO* r = XeEditFindRtl(wnd);
+    XE_EDIT_RTLINFO* r = FreshRtl(wnd);
     if (!r) return display - 1;
     if (!r->items.Count()) return 0;
     XE_EDIT_ORDERITEM* e = ByDisplay(r, display);
@@ -388,14 +429,14 @@ int Xe_EditBase::FindBuffIndex(const Xe_EditBase* wnd, int display, int) {
 }
 
 int Xe_EditBase::DeleteIndex(const Xe_EditBase* wnd, int pos) {
-    XE_EDIT_RTLINFO* r = XeEditFindRtl(wnd);
+    XE_EDIT_RTLINFO* r = FreshRtl(wnd);
     if (!r) return -1;
     XE_EDIT_ORDERITEM* e = ByLogical(r, pos);
     return e ? e->display : -1;
 }
 
 int Xe_EditBase::MoveLeftIndex(const Xe_EditBase* wnd, int d) {
-    XE_EDIT_RTLINFO* r = XeEditFindRtl(wnd);
+    XE_EDIT_RTLINFO* r = FreshRtl(wnd);
     if (!r) return -1;
     const int n = r->items.Count();
     XE_EDIT_ORDERITEM* e = ByDisplay(r, d);
@@ -409,7 +450,7 @@ int Xe_EditBase::MoveLeftIndex(const Xe_EditBase* wnd, int d) {
 }
 
 int Xe_EditBase::MoveRightIndex(const Xe_EditBase* wnd, int d) {
-    XE_EDIT_RTLINFO* r = XeEditFindRtl(wnd);
+    XE_EDIT_RTLINFO* r = FreshRtl(wnd);
     if (!r) return -1;
     const int n = r->items.Count();
     if (!n) return d;
@@ -422,11 +463,11 @@ int Xe_EditBase::MoveRightIndex(const Xe_EditBase* wnd, int d) {
     return RtlClass(Item(r, n - 1)->ch) ? d - 1 : d + 1;
 }
 
-void Xe_EditBase::RtlRefresh(const WCHAR* text) {
+void Xe_EditBase::RtlRefresh(const Xe_WString& text) {
     XE_EDIT_RTLINFO* r = XeEditFindRtl(this);
     if (!r) return;
     r->text = text;
-    MakeIndex(this, -1);
+    r->stale = 1;
 }
 
 // ---- Insertion -------------------------------------------------------------------
@@ -449,7 +490,7 @@ int Xe_EditBase::_AfterText(Xe_EditBuffer& out, const Xe_EditBuffer& cur, const 
     const int n = Len(text);
     if (n) out.m_Text.Insert(f, text);
     if (limit && CalcLength(out.m_Text, inBytes) > limit) return 0;
-    out.m_Anchor.SetBuffIdx(out.m_Text, f + n, multiLine);
+    XeEditSetIndex(out.m_Anchor, out.m_Text, f + n, multiLine);
     out.m_Caret = out.m_Anchor;
     return 1;
 }
@@ -478,7 +519,7 @@ int Xe_EditBase::_AfterText(Xe_EditBuffer& out, const Xe_EditBuffer& cur, WCHAR 
         const int len = out.m_Text.GetLength();
         caret = caret < 0 ? 0 : caret > len ? len : caret;
     }
-    out.m_Anchor.SetBuffIdx(out.m_Text, caret, multiLine);
+    XeEditSetIndex(out.m_Anchor, out.m_Text, caret, multiLine);
     out.m_Caret = out.m_Anchor;
     return 1;
 }

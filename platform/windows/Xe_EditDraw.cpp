@@ -73,6 +73,7 @@ RECT Xe_EditBase::Xe_VScreenMgr::GetEditArea() const {
 void Xe_EditBase::Xe_VScreenMgr::ResetScroll() {
     Xe_EditBase* w = Owner();
     if (!w) return;
+    Xe_EditMeter::Pass pass(*w->m_pMeter, w, w->m_hFont);
     RECT rc{0, 0, 0, 0};
     if (w->m_hWnd) ::GetClientRect(w->m_hWnd, &rc);
     m_ViewWidth = rc.right - m_Margin[0] - m_Margin[2];
@@ -195,13 +196,13 @@ HFONT FontOf(const CWnd* w, HFONT fallback) {
 
 } // namespace
 
-SIZE Xe_EditBase::GetTextExtent(HDC dc, const WCHAR* text, int n) const {
+SIZE XeEditMeasureOn(HDC dc, const WCHAR* text, int n, bool password) {
     SIZE sz{0, 0};
     if (!text) return sz;
     if (n < 0) n = (int)xe_strlenW(text);
     if (!n) return sz;
     Xe_WString s(text, n);
-    if (!m_DrawMode.m_Password) s = ExpandTabs(s);
+    if (!password) s = ExpandTabs(s);
     GetTextExtentPoint32W(dc, s, s.GetLength(), &sz);
     if (IsAfterVista()) {
         RECT rc{0, 0, 0, 0};
@@ -211,7 +212,16 @@ SIZE Xe_EditBase::GetTextExtent(HDC dc, const WCHAR* text, int n) const {
     return sz;
 }
 
+SIZE Xe_EditBase::GetTextExtent(HDC dc, const WCHAR* text, int n) const {
+    return XeEditMeasureOn(dc, text, n, m_DrawMode.m_Password != 0);
+}
+
 SIZE Xe_EditBase::GetTextExtent(CWnd* wnd, const WCHAR* text, int n) const {
+    // This window measures through the DC it keeps, with what it has learnt.
+    if (wnd == this) {
+        Xe_EditMeter::Pass pass(*m_pMeter, this, m_hFont);
+        return m_pMeter->Extent(text, n, m_DrawMode.m_Password != 0);
+    }
     HWND h = wnd ? wnd->m_hWnd : nullptr;
     HDC dc = GetDC(h);
     if (!dc) return SIZE{0, 0};
@@ -239,22 +249,37 @@ int Xe_EditBase::CaretSampleWidth() const {
     return GetTextExtent(self, u"00", 2).cx;
 }
 
+int Xe_EditBase::DisplayedWidth(const Xe_WString& text, int from, int count) const {
+    if (count <= 0) return 0;
+    Xe_EditMeter::Pass pass(*m_pMeter, this, m_hFont);
+    const WCHAR* t = text;
+    if (m_DrawMode.m_Password) {
+        const int w = m_pMeter->Width(m_DrawMode.m_PasswordChar, true);
+        if (w >= 0) return count * w;
+    } else {
+        // A line of a multi-line text is a range of the whole text like any other.
+        const int w = m_pMeter->Range(text, from, from + count);
+        if (w >= 0) return w;
+    }
+    return m_pMeter->Extent(Displayed(t + from, count), -1, m_DrawMode.m_Password != 0).cx;
+}
+
 int Xe_EditBase::GetMaxLineWidth() const {
     CWnd* self = const_cast<Xe_EditBase*>(this);
+    Xe_EditMeter::Pass pass(*m_pMeter, this, m_hFont);
     int allowance = 1;
     if (m_DrawMode.m_Password)
         allowance = GetTextExtent(self, &m_DrawMode.m_PasswordChar, 1).cx;
     else if (m_Status.m_Composing)
         allowance = GetTextExtent(self, u"00", 2).cx;
     const Xe_WString& t = m_Buffer.m_Text;
-    if (!m_EditMode.m_MultiLine)
-        return GetTextExtent(self, Displayed(t, t.GetLength())).cx + allowance;
+    if (!m_EditMode.m_MultiLine) return DisplayedWidth(t, 0, t.GetLength()) + allowance;
     int widest = 0;
     const int caretLine = m_Buffer.m_Caret.m_Line;
     for (int line = 0, begin = 0, len = t.GetLength();; ++line) {
         int end = t.Find(u'\n', begin);
         if (end < 0) end = len;
-        int w = GetTextExtent(self, Displayed((const WCHAR*)t + begin, end - begin)).cx;
+        int w = DisplayedWidth(t, begin, end - begin);
         if (line == caretLine) w += allowance;
         widest = std::max(widest, w);
         if (end >= len) break;
@@ -555,6 +580,7 @@ void Xe_EditBase::MakeDrawBuffer() {
         return;
     }
     XE_EDIT_RTLINFO* r = XeEditFindRtl(this);
+    if (r) XeEditFreshen(r);
     const int n = r ? r->items.Count() : 0;
     auto item = [&](int i) { return static_cast<XE_EDIT_ORDERITEM*>(r->items.Items(i)); };
     auto logicalAt = [&](int display) {
@@ -618,7 +644,7 @@ void Xe_EditBase::MakeDrawBuffer() {
 POINT Xe_EditBase::PosFromChar(const Xe_Index& idx) const {
     const Xe_WString& t = m_Buffer.m_Text;
     const int len = t.GetLength();
-    CWnd* self = const_cast<Xe_EditBase*>(this);
+    Xe_EditMeter::Pass pass(*m_pMeter, this, m_hFont);
     const int begin = std::clamp(idx.m_LineBegin, 0, len);
     const int end = std::clamp(idx.m_LineEnd, begin, len);
     int count = std::clamp(idx.m_Column, 0, end - begin);
@@ -627,7 +653,7 @@ POINT Xe_EditBase::PosFromChar(const Xe_Index& idx) const {
         from = 0;
         count = std::clamp(idx.m_BuffIdx, 0, len);
     }
-    const int x = GetTextExtent(self, Displayed((const WCHAR*)t + from, count)).cx;
+    const int x = DisplayedWidth(t, from, count);
     return POINT{x, (m_EditMode.m_MultiLine ? idx.m_Line : 0) * LineHeight()};
 }
 
@@ -643,6 +669,7 @@ int Xe_EditBase::ColumnFromPos(POINT pt, int line) const {
     Xe_Index li;
     li.SetLineIdx(m_Buffer.m_Text, line, 0, m_EditMode.m_MultiLine);
     CWnd* self = const_cast<Xe_EditBase*>(this);
+    Xe_EditMeter::Pass pass(*m_pMeter, this, m_hFont);
     const WCHAR pc = m_DrawMode.m_PasswordChar;
     int acc = 0;
     for (int i = li.m_LineBegin; i < li.m_LineEnd; ++i) {
@@ -662,6 +689,7 @@ Xe_EditBase::Xe_Index Xe_EditBase::GetCharFromPos(POINT pt) const {
 }
 
 int Xe_EditBase::ResetCaretPos(int create) {
+    Xe_EditMeter::Pass pass(*m_pMeter, this, m_hFont);
     const bool focused = m_hWnd && ::GetFocus() == m_hWnd;
     if (focused && (GetExStyle() & WS_EX_LAYOUTRTL)) MakeDrawBuffer();
     if (m_hWnd) HideCaret(m_hWnd);
@@ -692,6 +720,7 @@ int Xe_EditBase::ResetCaretPos(int create) {
 }
 
 LRESULT Xe_EditBase::OnEm_ScrollCaret(WPARAM, LPARAM) {
+    Xe_EditMeter::Pass pass(*m_pMeter, this, m_hFont);
     POINT c{0, 0};
     if (::GetFocus() == m_hWnd && !GetCaretPos(&c)) c = POINT{0, 0};
     const int width = m_Status.m_Composing ? CaretSampleWidth() : 1;
@@ -727,6 +756,7 @@ int Xe_EditBase::GetHitTest(int x, int y) {
     GetClientRect(&cr);
     if (!PtInRect(&cr, cp)) return 18;
     const RECT a = GetEditArea();
+    Xe_EditMeter::Pass pass(*m_pMeter, this, m_hFont);
     const int side = cp.x < a.left ? 1 : cp.x >= a.right ? 2 : 0;
     if (cp.y < a.top) return side == 0 ? 12 : side == 1 ? 13 : 14;
     if (cp.y >= a.bottom) return side == 0 ? 15 : side == 1 ? 16 : 17;

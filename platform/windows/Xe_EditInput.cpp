@@ -156,7 +156,7 @@ void Xe_EditBase::Deletion(Xe_EditBuffer& out, bool back, bool toLineEnd, int rt
         const int pos = rtlWin ? FindBuffIndex(this, at) + 1 : at;
         if (pos >= 0 && pos < len) out.m_Text.Delete(pos, 1);
     }
-    out.m_Anchor.SetBuffIdx(out.m_Text, at, multi);
+    XeEditSetIndex(out.m_Anchor, out.m_Text, at, multi);
     out.m_Caret = out.m_Anchor;
 }
 
@@ -176,7 +176,7 @@ int Xe_EditBase::_AfterKey(Xe_EditBuffer& out, UINT key, int shift, int alt, int
     };
     auto move = [&](int pos) {
         Xe_Index i;
-        i.SetBuffIdx(text, std::clamp(pos, 0, len), multi);
+        XeEditSetIndex(i, text, std::clamp(pos, 0, len), multi);
         return moveIdx(i);
     };
     auto toLine = [&](int line) {
@@ -267,7 +267,7 @@ void Xe_EditBase::Notify(WORD code) {
 }
 
 void Xe_EditBase::Commit(const Xe_EditBuffer& b, bool scrollCaret) {
-    const bool changed = xe_strcmp2W(b.m_Text, m_Buffer.m_Text) != 0;
+    const bool changed = !XeEditSameText(b.m_Text, m_Buffer.m_Text);
     m_Buffer = b;
     if (changed) RtlRefresh(m_Buffer.m_Text);
     Notify(EN_CHANGE);
@@ -282,7 +282,7 @@ int Xe_EditBase::InputKey(UINT key, int shift, int alt, int ctrl) {
     Xe_EditBuffer out;
     int handled = 0;
     if (!AfterKey(out, key, shift, alt, ctrl, handled, 1)) return 0;
-    if (m_EditMode.m_ReadOnly && xe_strcmp2W(out.m_Text, m_Buffer.m_Text) != 0) return 0;
+    if (m_EditMode.m_ReadOnly && !XeEditSameText(out.m_Text, m_Buffer.m_Text)) return 0;
     Commit(out, false);
     return 1;
 }

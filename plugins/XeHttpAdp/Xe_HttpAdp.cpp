@@ -122,6 +122,30 @@ Xe_HttpCookieJar& Xe_HttpAdp::CookieJar() {
     return jar;
 }
 
+namespace {
+
+std::u16string LowerName(const Xe_WString& name) {
+    std::u16string n = (const WCHAR*)name ? (const WCHAR*)name : u"";
+    for (char16_t& c : n)
+        if (c >= u'A' && c <= u'Z') c = (char16_t)(c - u'A' + u'a');
+    return n;
+}
+
+} // namespace
+
+void Xe_HttpAdp::MarkSecureCookie(const Xe_WString& name, bool secure) {
+    std::lock_guard<std::mutex> hold(m_secureLock);
+    if (secure)
+        m_secureCookies.insert(LowerName(name));
+    else
+        m_secureCookies.erase(LowerName(name));
+}
+
+bool Xe_HttpAdp::IsSecureCookie(const Xe_WString& name) {
+    std::lock_guard<std::mutex> hold(m_secureLock);
+    return m_secureCookies.count(LowerName(name)) != 0;
+}
+
 void Xe_HttpAdp::SetSendTrace(const Xe_WString& head, const Xe_WString& contents) {
     std::lock_guard<std::mutex> hold(m_reportLock);
     m_strSendHttpStr = head + contents;

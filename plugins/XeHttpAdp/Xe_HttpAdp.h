@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include <xeport/inet.h>
 
@@ -58,6 +60,10 @@ public:
     Xe_Socket& GatewaySocket() { return m_gateway; }
     // Cookies kept from answers, per host; shared by the adapters of the module.
     static Xe_HttpCookieJar& CookieJar();
+    // Shared variables that AutoCookie took from a Secure cookie: they go out as
+    // cookies over https only. Names without regard to case.
+    void MarkSecureCookie(const Xe_WString& name, bool secure);
+    bool IsSecureCookie(const Xe_WString& name);
 
     // Trace texts of the last exchange, written under the report lock.
     void SetSendTrace(const Xe_WString& head, const Xe_WString& contents);
@@ -106,4 +112,6 @@ private:
     Xe_WString m_strSendHttpStr, m_strRecvHttpStr, m_strSendContents, m_strRecvContents;
     Xe_NamedStrList m_headers;
     int m_bTraceMode = 0;
+    std::mutex m_secureLock;
+    std::set<std::u16string> m_secureCookies; // lower case
 };

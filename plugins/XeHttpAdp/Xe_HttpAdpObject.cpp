@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <xeport/clock.h>
+
 #include "XeClassLib/Xe_AnswerReader.h"
 #include "XePlatformLib/Xe_CacheMng.h"
 #include "XeClassLib/Xe_ClassSettings.h"
@@ -99,9 +101,9 @@ void Xe_HttpAdpObject::Stop() {
 }
 
 int Xe_HttpAdpObject::StatusToResult(int status) {
-    // Redirects are not followed: an answer that sends the document elsewhere fails
-    // the request with a code and message of its own, never as the document.
-    if (Xe_HttpRecv::IsRedirect(status)) return (int)0x83b04014;
+    // Redirects are not followed: an answer that sends the document elsewhere (301,
+    // 302 and every other 3xx but 304) fails the request with -1, never as the document.
+    if (Xe_HttpRecv::IsRedirect(status)) return -1;
     return (int)Xe_CacheMng::GetHttpReturnError(status);
 }
 
@@ -234,30 +236,39 @@ bool Xe_HttpAdpObject::IsOwnHost() {
     return false;
 }
 
-void Xe_HttpAdpObject::AddCookies(XE_PROTOCOLPARAM* record, bool dataObject) {
+void Xe_HttpAdpObject::AddCookies(XE_PROTOCOLPARAM* record, bool dataObject, bool tls) {
     // Shared variables are the application's own: they never go to another host.
     if (!IsOwnHost()) return;
     Xe_Container* container = m_pAdapter->GetContainerPtr();
     Xe_PlatformGlobal* global = container ? container->GetPlatformGlobal() : nullptr;
     if (Xe_VariableList* shared = global ? global->GetShareVarList() : nullptr)
         for (int i = 0; i < shared->Count(); ++i)
-            m_set.AddCookie(shared->Id(i), shared->Var(i).ToString());
+            if (tls || !m_pAdapter->IsSecureCookie(shared->Id(i)))
+                m_set.AddCookie(shared->Id(i), shared->Var(i).ToString());
     if (dataObject && record->pInVars)
         for (int i = 0; i < record->pInVars->Count(); ++i)
             m_set.AddCookie(record->pInVars->Id(i), record->pInVars->Var(i).ToString());
 }
 
-void Xe_HttpAdpObject::KeepCookies() {
+void Xe_HttpAdpObject::KeepCookies(bool tls) {
     if (!m_settings.autoCookie || !IsOwnHost()) return;
     Xe_Container* container = m_pAdapter->GetContainerPtr();
     Xe_PlatformGlobal* global = container ? container->GetPlatformGlobal() : nullptr;
     Xe_VariableList* shared = global ? global->GetShareVarList() : nullptr;
     if (!shared) return;
+    const std::string host = m_set.Send().HostA(), path = m_set.Send().PathA();
+    const int64_t now = xeport::ClockUnixMs() / 1000;
     for (int i = 0; i < m_set.GetCookieCount(); ++i) {
+        // Refused as the jar refuses it: a domain the host is not in, Secure over
+        // plain http, longer than a cookie may be.
+        Xe_HttpCookieJar::Cookie cookie;
+        if (Xe_HttpCookieJar::Parse(m_set.Recv().GetCookieLine(i), host, path, tls, now, cookie) != 0)
+            continue;
         const Xe_WString id = m_set.GetCookieID(i);
         const int at = shared->FindId(id);
         if (at >= 0) shared->Delete(at);
         shared->AddStr(id, m_set.GetCookieValue(i));
+        m_pAdapter->MarkSecureCookie(id, cookie.secure);
     }
 }
 
@@ -368,7 +379,7 @@ int Xe_HttpAdpObject::RequestData(XE_PROTOCOLPARAM* record, bool tls) {
     m_set.SetCodePage(CodePage(record));
     const Xe_WString url = FullUrl(record);
     if (m_set.ParseUrl(url) != 0) return Report(record, (int)0x83b0303b, url);
-    AddCookies(record, record->nJobType == XE_JOB_DATAOBJECT);
+    AddCookies(record, record->nJobType == XE_JOB_DATAOBJECT, tls);
     const Xe_WString charset = Charset(record);
     if (m_settings.xmlFormat) {
         m_set.SetContentsType(Xe_WString(u"text/xml;charset=") + charset);
@@ -397,7 +408,7 @@ int Xe_HttpAdpObject::RequestData(XE_PROTOCOLPARAM* record, bool tls) {
     const int rc = Exchange(record, tls, false, url);
     if (rc == 1) return 0;
     if (rc != 0) return rc;
-    return Answer(record, false);
+    return Answer(record, false, tls);
 }
 
 int Xe_HttpAdpObject::RequestScript(XE_PROTOCOLPARAM* record, bool tls) {
@@ -408,7 +419,7 @@ int Xe_HttpAdpObject::RequestScript(XE_PROTOCOLPARAM* record, bool tls) {
     m_set.SetCodePage(CodePage(record));
     const Xe_WString url = FullUrl(record);
     if (m_set.ParseUrl(url) != 0) return Report(record, (int)0x83b0303b, url);
-    AddCookies(record, false);
+    AddCookies(record, false, tls);
     const Xe_WString charset = Charset(record);
     m_set.SetContentsType(Xe_WString(u"text/xml;charset=") + charset);
     m_set.SetKeepAliveHeader(tls ? 0 : record->bKeepAlive);
@@ -427,12 +438,12 @@ int Xe_HttpAdpObject::RequestScript(XE_PROTOCOLPARAM* record, bool tls) {
     const int rc = Exchange(record, tls, true, url);
     if (rc == 1) return 0;
     if (rc != 0) return rc;
-    return Answer(record, true);
+    return Answer(record, true, tls);
 }
 
 // The status, validators and cookies of an answer whose first body bytes are in the
 // record's buffer.
-int Xe_HttpAdpObject::Answer(XE_PROTOCOLPARAM* record, bool script) {
+int Xe_HttpAdpObject::Answer(XE_PROTOCOLPARAM* record, bool script, bool tls) {
     TraceRecv(&record->buffer);
     if (m_bStopped) return 0;
     const int status = m_set.GetReturnCode();
@@ -449,7 +460,7 @@ int Xe_HttpAdpObject::Answer(XE_PROTOCOLPARAM* record, bool script) {
         record->strCacheVersion = tag;
         record->strCacheDate = m_set.GetHeaderValue(u"Last-Modified");
     }
-    KeepCookies();
+    KeepCookies(tls);
     if (record->buffer.GetLength() == 0 && status != 304) {
         record->nPartKind = XE_PART_WHOLE;
         return Report(record, (int)0x83b04001,
@@ -587,15 +598,32 @@ int Xe_HttpAdpObject::ParseXml(XE_PROTOCOLPARAM* record) {
     }
 }
 
+// Whether the XML answer read so far is a whole document: every element it opened is
+// closed and nothing but white space is left unread. An answer that ends otherwise
+// was cut short, however its HTTP answer ended.
+bool Xe_HttpAdpObject::XmlEnded() const {
+    if (!m_pXmlIterator || m_pXmlIterator->GetDepth() > 0) return false;
+    const WCHAR* text = m_stream.m_strText;
+    for (int i = 0, n = m_stream.m_strText.GetLength(); text && i < n; ++i)
+        if (text[i] != u' ' && text[i] != u'\t' && text[i] != u'\r' && text[i] != u'\n') return false;
+    return true;
+}
+
 // The receiver of a partial answer learns from the stream info where the reader
 // stopped: the stream kind, the phase, and the dataset being read. A stream that has
 // ended, or that the reader could not place, is whole. Only a stream stopped inside
 // its variable block keeps its bytes for the next part. true when they stay.
 bool Xe_HttpAdpObject::RecordPhase(XE_PROTOCOLPARAM* record, int streamKind, int phase,
-                                   const Xe_WString& dataset) {
+                                   const Xe_WString& dataset, int declared, int heads) {
     Xe_StreamInfo_DatasetComm* info = record->pStreamInfo;
     if (!info || info->GetType() != 1) return false;
     Xe_AnswerReader::Record(*info, streamKind, phase, dataset);
+    info->m_nDeclared = declared;
+    info->m_nHeads = heads;
+    // Packets (0xFFA0...) are the server's own parts; a second-layout stream read as it
+    // arrives is one answer, however many reads it takes.
+    if (m_stream.m_nKind >= XE_STREAM_FRAME_A0 && m_stream.m_nKind <= XE_STREAM_FRAME_A2)
+        info->m_bFramedParts = 1;
     if (info->m_nPhase == XE_PHASE_END || info->m_nPhase == XE_PHASE_ERROR)
         record->nPartKind = XE_PART_WHOLE;
     return phase == XE_PHASE_START;
@@ -707,6 +735,11 @@ int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
             record->nPartKind = XE_PART_WHOLE;
             ParseXml(record);
         }
+        if (record->nPartKind == XE_PART_WHOLE && !XmlEnded()) {
+            FreeXml();
+            if (record->pDatasets) record->pDatasets->Clear();
+            return Report(record, (int)0x83b04018, FullUrl(record));
+        }
         if (record->pAnswerVars) record->pAnswerVars->Append(m_pXmlVars.get());
         m_nXmlVarsSent = m_pXmlVars->Count();
         if (record->nPartKind == XE_PART_WHOLE) FreeXml();
@@ -716,6 +749,9 @@ int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
         if (record->nPartKind == XE_PART_BIN_FIRST) record->nPartKind = XE_PART_CSV_FIRST;
         Xe_WString id;
         int phase = 1;
+        // The whole answer's last row line without its line end was cut short: it is
+        // not a row.
+        if (record->nPartKind == XE_PART_WHOLE) Xe_AnswerReader::DropUnfinishedRow(m_stream.m_strText);
         loaded = Xe_AnswerReader::ReadWhole(XE_ANSWER_CSV, Xe_Buffer(), m_stream.m_strText, answer,
                                             datasets, id, phase);
         if (loaded == -1) return Report(record, (int)0x83b04018, FullUrl(record));
@@ -735,9 +771,17 @@ int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
         if (kind >= XE_STREAM_BIN2 && kind <= XE_STREAM_BIN2_END) {
             Xe_WString id;
             int phase = 0;
+            const bool ended = record->nPartKind == XE_PART_WHOLE;
             loaded = Xe_AnswerReader::ReadWhole(XE_ANSWER_BINARY, m_stream.m_binData, Xe_WString(),
                                                 answer, datasets, id, phase);
-            keep = loaded > 0 && RecordPhase(record, XE_ANSWER_BINARY, phase, id);
+            // All of the answer is here, so its stream must have reached its end: fewer
+            // datasets or rows than it declares, or a piece that runs past the end, is
+            // an answer cut short.
+            if (ended && loaded >= 0 && !Xe_AnswerReader::BinaryEnded(phase, loaded, datasets)) {
+                datasets.Clear();
+                return Report(record, (int)0x83b04018, FullUrl(record));
+            }
+            keep = loaded > 0 && RecordPhase(record, XE_ANSWER_BINARY, phase, id, loaded, datasets.Count());
         } else {
             loaded = XeBinStreamLoad(answer, datasets, m_stream.m_binData, CodePage(record));
         }
@@ -785,12 +829,16 @@ int Xe_HttpAdpObject::GetNextData(XE_PROTOCOLPARAM* record) {
         m_nXmlVarsSent = m_pXmlVars->Count();
         if (record->nPartKind == XE_PART_BIN_LAST) {
             record->nPartKind = XE_PART_XML_LAST;
+            const bool ended = XmlEnded();
             FreeXml();
+            if (!ended) return Report(record, (int)0x83b04018, FullUrl(record));
         } else {
             record->nPartKind = XE_PART_XML_NEXT;
         }
         return 0;
     }
+    if (record->pStreamInfo && kind >= XE_STREAM_FRAME_A0 && kind <= XE_STREAM_FRAME_A2)
+        record->pStreamInfo->m_bFramedParts = 1;
     if (kind == XE_STREAM_BIN2_PART || kind == XE_STREAM_FRAME_A1) {
         if (record->nPartKind != XE_PART_BIN_LAST) record->nPartKind = XE_PART_BIN_NEXT;
     } else if (kind == XE_STREAM_BIN2_END || kind == XE_STREAM_FRAME_A2) {

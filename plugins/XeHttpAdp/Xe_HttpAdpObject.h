@@ -47,16 +47,21 @@ private:
     int ReadFileScript(XE_PROTOCOLPARAM* record);
     int ReadMore(XE_PROTOCOLPARAM* record, int& appended);
     int ParseXml(XE_PROTOCOLPARAM* record);
-    bool RecordPhase(XE_PROTOCOLPARAM* record, int streamKind, int phase, const Xe_WString& dataset);
+    bool RecordPhase(XE_PROTOCOLPARAM* record, int streamKind, int phase, const Xe_WString& dataset,
+                     int declared = 0, int heads = 0);
     void FreeXml();
+    bool XmlEnded() const;
     // Cookies of the shared variables (and the in variables of data-object jobs),
-    // only for the application's own hosts.
-    void AddCookies(XE_PROTOCOLPARAM* record, bool dataObject);
-    void KeepCookies();
+    // only for the application's own hosts; those taken from Secure cookies only
+    // over tls.
+    void AddCookies(XE_PROTOCOLPARAM* record, bool dataObject, bool tls);
+    // AutoCookie: the cookies of the answer that the jar too would take from this
+    // host and scheme become shared variables.
+    void KeepCookies(bool tls);
     bool IsOwnHost();
     void AddProxyInfo();
     int Exchange(XE_PROTOCOLPARAM* record, bool tls, bool whole, const Xe_WString& url);
-    int Answer(XE_PROTOCOLPARAM* record, bool script);
+    int Answer(XE_PROTOCOLPARAM* record, bool script, bool tls);
     void TraceSend();
     void TraceRecv(const Xe_Buffer* cut);
     int Report(XE_PROTOCOLPARAM* record, int code, const Xe_WString& argument, int status = -1,

@@ -110,8 +110,8 @@ bool Xe_HttpCookieJar::PathMatch(const std::string& requestPath, const std::stri
            (p.size() > cookiePath.size() && p[cookiePath.size()] == '/');
 }
 
-int Xe_HttpCookieJar::Store(const std::string& setCookie, const std::string& hostIn,
-                            const std::string& requestPath, bool secure, int64_t now) {
+int Xe_HttpCookieJar::Parse(const std::string& setCookie, const std::string& hostIn,
+                            const std::string& requestPath, bool secure, int64_t now, Cookie& out) {
     if (setCookie.size() > MAX_COOKIE || hostIn.empty()) return -1;
     const std::string host = Lower(hostIn);
     const size_t semi = setCookie.find(';');
@@ -169,6 +169,14 @@ int Xe_HttpCookieJar::Store(const std::string& setCookie, const std::string& hos
     }
     // A Secure cookie only from a secure exchange.
     if (c.secure && !secure) return -1;
+    out = std::move(c);
+    return 0;
+}
+
+int Xe_HttpCookieJar::Store(const std::string& setCookie, const std::string& host,
+                            const std::string& requestPath, bool secure, int64_t now) {
+    Cookie c;
+    if (Parse(setCookie, host, requestPath, secure, now, c) != 0) return -1;
     std::lock_guard<std::mutex> g(m_lock);
     Purge(now);
     for (auto it = m_cookies.begin(); it != m_cookies.end(); ++it) {

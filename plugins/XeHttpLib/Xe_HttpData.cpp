@@ -599,6 +599,7 @@ void Xe_HttpRecv::Clear() {
     m_head.clear();
     m_cookieNames.clear();
     m_cookieValues.clear();
+    m_cookieLines.clear();
     m_nDecoded = 0;
 }
 
@@ -670,6 +671,7 @@ int Xe_HttpRecv::ParseHead(const char* data, size_t length) {
     m_headers = std::move(headers);
     m_cookieNames.clear();
     m_cookieValues.clear();
+    m_cookieLines.clear();
     for (const auto& [n, v] : m_headers) {
         if (!EqualNoCase(n, "Set-Cookie")) continue;
         const std::string pair = v.substr(0, v.find(';'));
@@ -681,6 +683,7 @@ int Xe_HttpRecv::ParseHead(const char* data, size_t length) {
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         m_cookieNames.push_back(id);
         m_cookieValues.push_back(value);
+        m_cookieLines.push_back(v);
     }
     m_nDecoded = 0;
     return static_cast<int>(end);
@@ -694,6 +697,11 @@ Xe_WString Xe_HttpRecv::GetCookieID(int index) const {
 Xe_WString Xe_HttpRecv::GetCookieValue(int index) const {
     if (index < 0 || index >= GetCookieCount()) return Xe_WString();
     return Widen(m_cookieValues[static_cast<size_t>(index)]);
+}
+
+std::string Xe_HttpRecv::GetCookieLine(int index) const {
+    if (index < 0 || index >= GetCookieCount()) return std::string();
+    return m_cookieLines[static_cast<size_t>(index)];
 }
 
 std::vector<std::string> Xe_HttpRecv::SetCookieLines() const {

@@ -58,9 +58,9 @@ long Xe_RSSAdpObject::ReadWholeFile(const Xe_WString& path, Xe_Buffer& buffer) {
 }
 
 int Xe_RSSAdpObject::MapHttpStatus(int status) {
-    // Redirects are not followed: an answer that sends the feed elsewhere fails the
-    // fetch with a code and message of its own, never as the feed.
-    if (Xe_HttpRecv::IsRedirect(status)) return (int)0x83b04014;
+    // Redirects are not followed: an answer that sends the feed elsewhere (301, 302 and
+    // every other 3xx but 304) fails the fetch with -1, never as the feed.
+    if (Xe_HttpRecv::IsRedirect(status)) return -1;
     return (int)Xe_CacheMng::GetHttpReturnError(status);
 }
 

@@ -9,6 +9,7 @@
 #include <xeport/servprov.h>
 #include <xeport/typeinfo.h>
 #include <xeport/module.h>
+#include <xeport/objsafe.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -66,6 +67,8 @@ XE_DEFINE_GUID(IID_IConnectionPoint, 0xB196B286, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x0
                0x34, 0x1D, 0x07);
 XE_DEFINE_GUID(IID_IEnumConnections, 0xB196B287, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00,
                0x34, 0x1D, 0x07);
+XE_OLE_GUID(IID_IStorage, 0x0000000B);
+XE_OLE_GUID(IID_IPersistStorage, 0x0000010A);
 XE_DEFINE_GUID(IID_IFontDisp, 0xBEF6E003, 0xA874, 0x101A, 0x8B, 0xBA, 0x00, 0xAA, 0x00, 0x30,
                0x0C, 0xAB);
 XE_DEFINE_GUID(IID_IPictureDisp, 0x7BF80981, 0xBF32, 0x101A, 0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30,
@@ -173,18 +176,23 @@ std::vector<HMODULE>& Modules() {
 
 } // namespace
 
+// The table's lock is never held while a module loads or unloads: a module's
+// constructors and destructors take locks of their own (the framework's type-library
+// cache), which other threads hold while they load modules.
 void* LoadComModule(const char16_t* path) {
     HMODULE h = LoadLibraryW(path);
     if (!h)
         return nullptr;
-    std::lock_guard<std::mutex> lock(ModuleLock());
-    for (HMODULE m : Modules()) {
-        if (m == h) {
-            FreeLibrary(h); // already held once
-            return h;
-        }
+    bool held = false;
+    {
+        std::lock_guard<std::mutex> lock(ModuleLock());
+        for (HMODULE m : Modules())
+            held = held || m == h;
+        if (!held)
+            Modules().push_back(h);
     }
-    Modules().push_back(h);
+    if (held)
+        FreeLibrary(h); // already held once: only the count goes down
     return h;
 }
 
@@ -193,15 +201,20 @@ void* ComModuleSymbol(void* module, const char* name) {
 }
 
 void DropComModule(void* module) {
-    std::lock_guard<std::mutex> lock(ModuleLock());
-    auto& mods = Modules();
-    for (size_t i = 0; i < mods.size(); ++i) {
-        if (mods[i] == module) {
-            FreeLibrary(mods[i]);
-            mods.erase(mods.begin() + long(i));
-            return;
+    HMODULE dropped = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(ModuleLock());
+        auto& mods = Modules();
+        for (size_t i = 0; i < mods.size(); ++i) {
+            if (mods[i] == module) {
+                dropped = mods[i];
+                mods.erase(mods.begin() + long(i));
+                break;
+            }
         }
     }
+    if (dropped)
+        FreeLibrary(dropped);
 }
 
 } // namespace xeport::com

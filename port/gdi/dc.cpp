@@ -49,7 +49,14 @@ DcState* MakeState(const ui::DcRecord& rec) {
     if (geo.visible) {
         vis.SetRect(rec.bounds);
         for (const RECT& r : geo.within) vis.Intersect(r);
-        for (const RECT& r : geo.minus) vis = Rgn::Combine(vis, Rgn(r), RGN_DIFF);
+        for (const RECT& r : geo.minus) {
+            // A sibling or child that cannot overlap what is left takes nothing.
+            const RECT b = vis.Bounds();
+            if (vis.Empty() || r.right <= b.left || b.right <= r.left || r.bottom <= b.top ||
+                b.bottom <= r.top)
+                continue;
+            vis = Rgn::Combine(vis, Rgn(r), RGN_DIFF);
+        }
         if (rec.kind == ui::DcKind::Paint)
             vis.Intersect(RECT{rec.bounds.left + rec.paint.left, rec.bounds.top + rec.paint.top,
                                rec.bounds.left + rec.paint.right,

@@ -224,6 +224,27 @@ Rgn Rgn::Combine(const Rgn& a, const Rgn& b, int mode) {
     if (b.Empty() && (mode == RGN_OR || mode == RGN_XOR || mode == RGN_DIFF)) return a;
     if (a.Empty() && (mode == RGN_OR || mode == RGN_XOR)) return b;
     if (a.Empty()) return Rgn();
+    // Answers the bounds alone give, before any band is walked: regions apart (a
+    // window and a sibling far from it), and a rectangle holding the other whole.
+    const RECT& ba = a.m_bounds;
+    const RECT& bb = b.m_bounds;
+    const bool apart = ba.right <= bb.left || bb.right <= ba.left || ba.bottom <= bb.top ||
+                       bb.bottom <= ba.top;
+    if (apart && mode == RGN_AND) return Rgn();
+    if (apart && mode == RGN_DIFF) return a;
+    auto isRect = [](const Rgn& r) { return r.m_bands.size() == 1 && r.m_bands[0].count == 1; };
+    auto holds = [](const RECT& o, const RECT& i) {
+        return o.left <= i.left && o.top <= i.top && o.right >= i.right && o.bottom >= i.bottom;
+    };
+    if (isRect(b) && holds(bb, ba)) {
+        if (mode == RGN_AND) return a;
+        if (mode == RGN_DIFF) return Rgn();
+        if (mode == RGN_OR) return b;
+    }
+    if (isRect(a) && holds(ba, bb)) {
+        if (mode == RGN_AND) return b;
+        if (mode == RGN_OR) return a;
+    }
     std::vector<LONG> ys;
     ys.reserve((a.m_bands.size() + b.m_bands.size()) * 2);
     for (const Band& x : a.m_bands) {

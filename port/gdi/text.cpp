@@ -10,6 +10,7 @@
 #include <hb.h>
 
 #include <xeport/gditools.h>
+#include <xeport/usp10.h>
 
 #include "port/gdi/raster.h"
 
@@ -555,6 +556,24 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT
         size->cy = f->tm.tmHeight;
     }
     return TRUE;
+}
+
+HRESULT ScriptIsComplex(const WCHAR* chars, int count, DWORD flags) {
+    // S_OK, S_FALSE and E_INVALIDARG.
+    constexpr HRESULT kComplex = 0, kSimple = 1, kInvalid = (HRESULT)0x80070057u;
+    if (count < 0 || (count > 0 && !chars)) return kInvalid;
+    for (int i = 0; i < count; ++i) {
+        uint32_t c = chars[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && chars[i + 1] >= 0xDC00 &&
+            chars[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (chars[i + 1] - 0xDC00);
+            ++i;
+        }
+        // The rule LayoutText and SimpleWidth go by.
+        if (Complex(c)) return kComplex;
+        if ((flags & SIC_ASCIIDIGIT) && c >= u'0' && c <= u'9') return kComplex;
+    }
+    return kSimple;
 }
 
 BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, LPABC abc) {

@@ -381,6 +381,7 @@ UINT GetOEMCP() {
 
 LCID GetUserDefaultLCID() { return System().lcid; }
 LCID GetSystemDefaultLCID() { return System().lcid; }
+WORD GetUserDefaultUILanguage() { return (WORD)(System().lcid & 0xFFFF); }
 
 // ---- Lead bytes -------------------------------------------------------------------
 

@@ -42,6 +42,19 @@ std::string Escaped(const std::string& text) {
     return out;
 }
 
+// "media/subtype" of printable ASCII, nothing a desktop file or an attribute breaks on.
+bool MimeTypeName(const std::string& type) {
+    const size_t slash = type.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 >= type.size() ||
+        type.find('/', slash + 1) != std::string::npos)
+        return false;
+    for (unsigned char c : type)
+        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '&' || c == ';' ||
+            c == '\'')
+            return false;
+    return true;
+}
+
 bool Reserved(char c) {
     static const char kReserved[] = " \t\n\"'\\><~|&;$*?#()`";
     for (const char* p = kReserved; *p; ++p)
@@ -149,13 +162,88 @@ bool xeport::DesktopEntryText(const DesktopEntry& entry, std::string& text) {
         if (!exec.empty()) exec += ' ';
         exec += QuotedArgument(arg);
     }
+    if (entry.takesFile) exec += " %f";
+    std::string mime;
+    for (const std::string& type : entry.mimeTypes) {
+        if (!MimeTypeName(type)) return false;
+        mime += type + ";";
+    }
     text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
     text += "Name=" + Escaped(entry.name) + "\n";
     if (!entry.comment.empty()) text += "Comment=" + Escaped(entry.comment) + "\n";
     text += "Exec=" + Escaped(exec) + "\n";
     if (!entry.path.empty()) text += "Path=" + Escaped(entry.path) + "\n";
     if (!entry.icon.empty()) text += "Icon=" + Escaped(entry.icon) + "\n";
+    if (!mime.empty()) text += "MimeType=" + mime + "\n";
+    if (entry.noDisplay) text += "NoDisplay=true\n";
     return true;
+}
+
+namespace {
+
+// The text written at path under a new name renamed into place.
+bool WriteReplacing(const std::string& path, const std::string& text, mode_t mode) {
+    const std::string temp = path + ".new-" + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) {
+        xeport::SetLastErrorFromErrno(errno);
+        return false;
+    }
+    bool ok = xeport::FileWrite(fd, text.data(), text.size()) == (int64_t)text.size();
+    ok = ::fchmod(fd, mode) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = xeport::PathRename(temp.c_str(), path.c_str());
+    if (!ok) {
+        const DWORD error = GetLastError();
+        ::unlink(temp.c_str());
+        SetLastError(error ? error : ERROR_WRITE_FAULT);
+    }
+    return ok;
+}
+
+std::string XmlText(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool xeport::MimePackageText(const MimeTypeInfo& info, std::string& text) {
+    text.clear();
+    if (!MimeTypeName(info.type) || (!info.subClassOf.empty() && !MimeTypeName(info.subClassOf)) ||
+        !Carryable(info.comment))
+        return false;
+    std::string body;
+    body += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    body += "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    body += "  <mime-type type=\"" + info.type + "\">\n";
+    if (!info.comment.empty()) body += "    <comment>" + XmlText(info.comment) + "</comment>\n";
+    if (!info.subClassOf.empty()) body += "    <sub-class-of type=\"" + info.subClassOf + "\"/>\n";
+    for (const std::string& glob : info.globs) {
+        if (glob.empty() || !Carryable(glob)) return false;
+        body += "    <glob pattern=\"" + XmlText(glob) + "\"/>\n";
+    }
+    body += "  </mime-type>\n</mime-info>\n";
+    text = body;
+    return true;
+}
+
+bool xeport::WriteMimePackage(const std::string& path, const MimeTypeInfo& info) {
+    std::string text;
+    if (!MimePackageText(info, text)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return WriteReplacing(path, text, 0644);
 }
 
 bool xeport::WriteDesktopEntry(const std::string& path, const DesktopEntry& entry) {
@@ -171,20 +259,5 @@ bool xeport::WriteDesktopEntry(const std::string& path, const DesktopEntry& entr
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    const std::string temp = path + ".new-" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
-    if (fd < 0) {
-        SetLastErrorFromErrno(errno);
-        return false;
-    }
-    bool ok = FileWrite(fd, text.data(), text.size()) == (int64_t)text.size();
-    ok = ::fchmod(fd, 0755) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = PathRename(temp.c_str(), path.c_str());
-    if (!ok) {
-        const DWORD error = GetLastError();
-        ::unlink(temp.c_str());
-        SetLastError(error ? error : ERROR_WRITE_FAULT);
-    }
-    return ok;
+    return WriteReplacing(path, text, 0755);
 }

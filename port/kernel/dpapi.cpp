@@ -70,7 +70,8 @@ bool UserKey(unsigned char key[kKey]) {
     return ok;
 }
 
-BYTE* Alloc(size_t n) { return static_cast<BYTE*>(std::malloc(n ? n : 1)); }
+// Blocks of the local heap, as callers free them with LocalFree.
+BYTE* Alloc(size_t n) { return static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, n ? n : 1)); }
 
 BOOL Fail(DWORD code) {
     SetLastError(code);
@@ -100,7 +101,7 @@ BOOL CryptProtectData(DATA_BLOB* in, const WCHAR*, DATA_BLOB* entropy, void*, vo
     EVP_CIPHER_CTX_free(ctx);
     OPENSSL_cleanse(key, kKey);
     if (!ok) {
-        std::free(blob);
+        LocalFree(blob);
         return Fail(ERROR_INVALID_DATA);
     }
     out->pbData = blob;
@@ -132,7 +133,7 @@ BOOL CryptUnprotectData(DATA_BLOB* in, WCHAR** description, DATA_BLOB* entropy, 
     OPENSSL_cleanse(key, kKey);
     if (!ok) {
         OPENSSL_cleanse(plain, n);
-        std::free(plain);
+        LocalFree(plain);
         return Fail(ERROR_INVALID_DATA);
     }
     out->pbData = plain;
@@ -140,7 +141,3 @@ BOOL CryptUnprotectData(DATA_BLOB* in, WCHAR** description, DATA_BLOB* entropy, 
     return TRUE;
 }
 
-void* LocalFree(void* memory) {
-    std::free(memory);
-    return nullptr;
-}

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "xeport/codepage.h"
 #include "xeport/lasterror.h"
 
 namespace {
@@ -64,6 +65,22 @@ const XeResourceTableHead* TableOf(HMODULE module) {
     return table;
 }
 
+// How well a resource's language serves the user, as the system's lookup orders
+// them: the user's interface language, then a neutral one, then US English, then
+// another of the user's primary language; any other comes last.
+int LanguageRank(WORD language) {
+    const WORD user = GetUserDefaultUILanguage();
+    if (language == user) return 0;
+    if (language == 0) return 1;
+    if (language == 0x0409) return 2;
+    if ((language & 0x3FF) == (user & 0x3FF)) return 3;
+    return 4;
+}
+
+// language: an exact language wanted (the first of any language otherwise), or
+// kForUser for the one that serves the user best.
+constexpr int kForUser = -2;
+
 const XeResourceEntry* Find(HMODULE module, LPCWSTR type, LPCWSTR name, int language) {
     Key t, n;
     if (!ReadKey(type, t)) {
@@ -86,8 +103,9 @@ const XeResourceEntry* Find(HMODULE module, LPCWSTR type, LPCWSTR name, int lang
         if (!Matches(e.typeId, e.typeName, t)) continue;
         typeSeen = true;
         if (!Matches(e.nameId, e.name, n)) continue;
-        if (language < 0 || e.language == language) return &e;
-        if (!first) first = &e;
+        if (language == -1 || e.language == language) return &e;
+        if (!first || (language == kForUser && LanguageRank(e.language) < LanguageRank(first->language)))
+            first = &e;
     }
     if (first) return first;
     SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
@@ -97,7 +115,7 @@ const XeResourceEntry* Find(HMODULE module, LPCWSTR type, LPCWSTR name, int lang
 } // namespace
 
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
-    return (HRSRC)Find(module, type, name, -1);
+    return (HRSRC)Find(module, type, name, kForUser);
 }
 
 HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language) {
@@ -147,14 +165,15 @@ BOOL EnumResourceNamesW(HMODULE module, LPCWSTR type, ENUMRESNAMEPROCW proc, LON
     return any;
 }
 
-int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size) {
-    if (!buffer || size < 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    const XeResourceEntry* block = Find(instance, RT_STRING, MAKEINTRESOURCEW((id >> 4) + 1), -1);
+namespace {
+
+// The text of a string id in the table that serves the user, not terminated; null
+// when there is none.
+const char16_t* StringOf(HINSTANCE instance, UINT id, WORD& length) {
+    const XeResourceEntry* block =
+        Find(instance, RT_STRING, MAKEINTRESOURCEW((id >> 4) + 1), kForUser);
     const char16_t* text = nullptr;
-    WORD length = 0;
+    length = 0;
     if (block) {
         // Sixteen counted texts; the compiler wrote them, the walk still stays inside.
         size_t at = 0;
@@ -175,8 +194,23 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size) {
         }
     }
     if (!text || length == 0) {
-        if (size > 0) buffer[0] = 0;
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    return text;
+}
+
+} // namespace
+
+int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size) {
+    if (!buffer || size < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    WORD length = 0;
+    const char16_t* text = StringOf(instance, id, length);
+    if (!text) {
+        if (size > 0) buffer[0] = 0;
         return 0;
     }
     if (size == 0) {
@@ -189,8 +223,34 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size) {
     return n;
 }
 
+int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
+    if (!buffer || size <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    buffer[0] = 0;
+    WORD length = 0;
+    const char16_t* text = StringOf(instance, id, length);
+    if (!text) return 0;
+    const UINT cp = GetACP();
+    const int need = WideCharToMultiByte(cp, 0, text, length, nullptr, 0, nullptr, nullptr);
+    if (need <= 0) return 0;
+    std::string bytes((size_t)need, '\0');
+    WideCharToMultiByte(cp, 0, text, length, bytes.data(), need, nullptr, nullptr);
+    // Cut to the buffer without leaving half of a double-byte character.
+    int n = 0;
+    while (n < need && n < size - 1) {
+        const int step = IsDBCSLeadByteEx(cp, (BYTE)bytes[(size_t)n]) && n + 1 < need ? 2 : 1;
+        if (n + step > size - 1) break;
+        n += step;
+    }
+    std::memcpy(buffer, bytes.data(), (size_t)n);
+    buffer[n] = 0;
+    return n;
+}
+
 const void* xeport::ResourceBytes(HMODULE module, LPCWSTR name, LPCWSTR type, DWORD* size) {
-    const XeResourceEntry* e = Find(module, type, name, -1);
+    const XeResourceEntry* e = Find(module, type, name, kForUser);
     if (size) *size = e ? e->size : 0;
     return e ? e->data : nullptr;
 }

@@ -38,6 +38,14 @@ std::string UserCacheFolder() {
 
 std::string UserSettingsFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 
+std::string UserDataHome() {
+    const char* base = std::getenv("XDG_DATA_HOME");
+    if (base && *base == '/') return std::string(base) + "/";
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return std::string();
+    return std::string(home) + "/.local/share/";
+}
+
 bool IsOwnFolder(const std::string& folder) {
     std::string resolved;
     if (folder.empty() || !PathResolve(folder.c_str(), resolved)) return false;

@@ -478,21 +478,27 @@ struct COleControl::Impl {
         XE_FACE_UNKNOWN(o)
         HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override {
             if (!out) return E_POINTER;
-            IConnectionPoint* points[1] = {o->m_impl->events.get()};
-            return xeport::CreateEnumConnectionPoints(points, points[0] ? 1 : 0, out);
+            IConnectionPoint* points[2];
+            ULONG n = 0;
+            if (o->m_impl->events) points[n++] = o->m_impl->events.get();
+            if (o->m_impl->notify) points[n++] = o->m_impl->notify.get();
+            return xeport::CreateEnumConnectionPoints(points, n, out);
         }
         HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** out) override {
             if (!out) return E_POINTER;
             *out = nullptr;
-            xeport::ConnectionPoint* p = o->m_impl->events.get();
-            if (!p || !IsEqualIID(iid, p->iid())) return CONNECT_E_NOCONNECTION;
-            p->AddRef();
-            *out = p;
-            return S_OK;
+            for (xeport::ConnectionPoint* p : {o->m_impl->events.get(), o->m_impl->notify.get()})
+                if (p && IsEqualIID(iid, p->iid())) {
+                    p->AddRef();
+                    *out = p;
+                    return S_OK;
+                }
+            return CONNECT_E_NOCONNECTION;
         }
     } points;
 
     std::unique_ptr<xeport::ConnectionPoint> events;
+    std::unique_ptr<xeport::ConnectionPoint> notify;
 };
 
 // ---- the control
@@ -514,6 +520,7 @@ COleControl::COleControl() : m_impl(std::make_unique<Impl>(this)) {
 
 COleControl::~COleControl() {
     if (m_impl->events) m_impl->events->UnadviseAll();
+    if (m_impl->notify) m_impl->notify->UnadviseAll();
     if (m_hWnd) DestroyWindow();
     ReleaseSite();
 }
@@ -532,6 +539,19 @@ void COleControl::InitializeIIDs(const IID* dispatch, const IID* events) {
         m_iidEvents = *events;
         m_impl->events = std::make_unique<xeport::ConnectionPoint>(&m_impl->points, *events);
     }
+}
+
+void COleControl::EnablePropertyNotifications() {
+    if (!m_impl->notify)
+        m_impl->notify = std::make_unique<xeport::ConnectionPoint>(&m_impl->points, IID_IPropertyNotifySink);
+}
+
+IConnectionPoint* COleControl::GetEventConnectionPoint() const {
+    return m_impl->events.get();
+}
+
+IConnectionPoint* COleControl::GetPropertyNotifyConnectionPoint() const {
+    return m_impl->notify.get();
 }
 
 BOOL COleControl::GetDispatchIID(IID* iid) {

@@ -1,5 +1,7 @@
 // Identifiers of the embeddable-control interfaces, OleRun and the property frame.
 #include <xeport/oleobject.h>
+#include <xeport/htmlsite.h>
+#include <xeport/urlmon.h>
 
 #include <atomic>
 
@@ -36,6 +38,22 @@ XE_DEFINE_GUID(IID_IOleControlSite, 0xB196B289, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00
 XE_DEFINE_GUID(IID_IOleControl, 0xB196B288, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34,
                0x1D, 0x07);
 
+// The URL monikers' callback interfaces.
+#define XE_URLMON_GUID(name, l)                                                                   \
+    XE_DEFINE_GUID(name, l, 0xBAF9, 0x11CE, 0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B)
+XE_URLMON_GUID(IID_IBinding, 0x79EAC9C0);
+XE_URLMON_GUID(IID_IBindStatusCallback, 0x79EAC9C1);
+XE_URLMON_GUID(IID_IAuthenticate, 0x79EAC9D0);
+XE_URLMON_GUID(IID_IHttpNegotiate, 0x79EAC9D2);
+XE_URLMON_GUID(IID_IWindowForBindingUI, 0x79EAC9D5);
+XE_URLMON_GUID(IID_IHttpSecurity, 0x79EAC9D7);
+XE_DEFINE_GUID(IID_IViewObjectEx, 0x3AF24292, 0x0C96, 0x11CE, 0xA0, 0xCF, 0x00, 0xAA, 0x00, 0x60, 0x0A,
+               0xB8);
+XE_DEFINE_GUID(IID_IOleInPlaceObjectWindowless, 0x1C2056CC, 0x5EF4, 0x101B, 0x8B, 0xC8, 0x00, 0xAA,
+               0x00, 0x3E, 0x3B, 0x29);
+XE_DEFINE_GUID(IID_IQuickActivate, 0xCF51ED10, 0x62FE, 0x11CF, 0xBF, 0x86, 0x00, 0xA0, 0xC9, 0x03,
+               0x48, 0x36);
+
 namespace {
 std::atomic<xeport::PropertyFrameService> g_frame{nullptr};
 } // namespace
@@ -57,3 +75,18 @@ PropertyFrameService SetPropertyFrameService(PropertyFrameService service) {
     return g_frame.exchange(service);
 }
 } // namespace xeport
+
+bool xeport::SiteIsInHtmlDocument(IOleClientSite* site) {
+    if (!site) return false;
+    bool html = false;
+    IOleContainer* container = nullptr;
+    if (SUCCEEDED(site->GetContainer(&container)) && container) {
+        IUnknown* document = nullptr;
+        if (SUCCEEDED(container->QueryInterface(IID_IHTMLDocument2, (void**)&document)) && document) {
+            html = true;
+            document->Release();
+        }
+        container->Release();
+    }
+    return html;
+}

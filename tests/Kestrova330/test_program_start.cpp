@@ -122,6 +122,12 @@ TEST_F(ProgramStart, WhereTheMainFrameOpens) {
         // A zero size leaves the framework's default; nothing to centre.
         {u"-Wd 0 -Ht 600", false, 0, 0, 0, 0},
         {u"-Wd abc -Ht 600", false, 0, 0, 0, 0},
+        // Values past the screen come back to it: a frame at most the screen, its
+        // edges within the work area, whatever an integer (or more) the line holds.
+        {u"-Wd 2147483647 -Ht 2147483647", false, 0, 0, 1280, 1064},
+        {u"-Wd 800 -Ht 600 -Lf 99999999999 -Tp 5000", false, 1280 - w, 1024 - h, w, h},
+        {u"-Lf 99999999999 -Wd 2147483647 -Ht -5", false, 1280, 0, 9999, 9999},
+        {u"-Wd -2147483648 -Ht 2147483647 -Lf 2147483647 -Tp 2147483647", true, 0, 0, 1280, 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(xeport::Utf16ToUtf8(c.line));

@@ -8,6 +8,7 @@
 #include <xeport/gditools.h>
 #include <xeport/user.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,9 @@ public:
         m_pContainer = this;
         SetLoginRequired(0);
         m_rect = RECT{0, 0, 600, 440};
+    }
+    ~EditHostForm() override {
+        if (Kept() == this) Kept() = nullptr;
     }
     HWND GetParentWnd() override { return m_hParent; }
     LONG LoadScript(const Xe_WString&) override { return 0; }
@@ -58,6 +62,39 @@ public:
         StartScriptService();
         return result;
     }
+    // The form of a document built once and kept for every later call with the same
+    // document: its datasets get back the rows they were built with. Fuzz targets
+    // reset the form so between inputs instead of building one for each.
+    LONG Reuse(const std::u16string& body, const std::u16string& script = u"",
+               const std::u16string& head = u"") {
+        const std::u16string key = head + u'\x1' + script + u'\x1' + body;
+        Xe_DatasetCompList& datasets = GetDatasetList();
+        if (key == m_strBuilt && m_nBuilt == 0 && datasets.Count() == m_initial.Count()) {
+            for (int i = 0; i < datasets.Count(); ++i)
+                if (Xe_DatasetComp* d = datasets.GetItem(i)) {
+                    d->AppendMode = 0;
+                    d->GetSafeDataset()->Assign(m_initial.GetItem(i));
+                }
+            return 0;
+        }
+        m_strBuilt = key;
+        m_nBuilt = Build(body, script, head);
+        // The kept form is emptied at exit, as a form built per input was after each.
+        if (!Kept()) {
+            Kept() = this;
+            std::atexit([] {
+                if (EditHostForm* form = Kept()) {
+                    form->Clear();
+                    form->m_initial.Clear();
+                }
+            });
+        }
+        m_initial.Clear();
+        for (int i = 0; i < datasets.Count(); ++i)
+            if (Xe_DatasetComp* d = datasets.GetItem(i))
+                m_initial.AddDataset(Xe_WString::FromInteger(i), d->GetSafeDataset());
+        return m_nBuilt;
+    }
     Xe_Component* Part(const WCHAR* id) {
         Xe_ComponentWrapper* wrapper = FindComponent(Xe_WString(id));
         return wrapper ? wrapper->GetComponent() : nullptr;
@@ -68,7 +105,14 @@ public:
     }
 
 private:
+    static EditHostForm*& Kept() {
+        static EditHostForm* kept = nullptr;
+        return kept;
+    }
     HWND m_hParent;
+    std::u16string m_strBuilt; // the document Reuse built
+    LONG m_nBuilt = -1;
+    Xe_DatasetList m_initial{0}; // its datasets as built, in list order
 };
 
 // A form of the class on a host window of the calling thread; both go with it.

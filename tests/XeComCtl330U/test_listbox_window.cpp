@@ -132,6 +132,13 @@ TEST_F(ListBoxWindow, TheHorizontalRangeFollowsTheWidestItem) {
     SendMessageW(Hwnd(), LB_ADDSTRING, 0, (LPARAM)wide.c_str());
     SendMessageW(Hwnd(), LB_DELETESTRING, 7, 0);
     EXPECT_EQ(Width(wide), Extent());
+    // A range set from outside is what the next item is weighed against.
+    SendMessageW(Hwnd(), LB_SETHORIZONTALEXTENT, 1000, 0);
+    SendMessageW(Hwnd(), LB_ADDSTRING, 0, (LPARAM)u"Fig");
+    EXPECT_EQ(1000, Extent());
+    SendMessageW(Hwnd(), LB_SETHORIZONTALEXTENT, 2, 0);
+    SendMessageW(Hwnd(), LB_ADDSTRING, 0, (LPARAM)u"Fig");
+    EXPECT_EQ(Width(u"Fig"), Extent());
 }
 
 TEST_F(ListBoxWindow, ItemsAreDrawnInTheListsColoursWithTabsAsSpaces) {

@@ -86,11 +86,11 @@ const std::set<int>& JapaneseGaps() {
 
 } // namespace
 
-TEST(ErrorMsg, EnglishHoldsExactly782CodesWithTheirTexts) {
+TEST(ErrorMsg, EnglishHoldsExactly784CodesWithTheirTexts) {
     Xe_ErrorMsg m;
     int rows = 0;
     const auto en = Rows(m.GetDefaultTable(), &rows);
-    EXPECT_EQ(en.size(), 782u);
+    EXPECT_EQ(en.size(), 784u);
     EXPECT_EQ(TableOf(m, 1252), m.GetDefaultTable());
     EXPECT_EQ(en.at(0), u"success.");
     EXPECT_EQ(en.at(-1), u"failure.");
@@ -103,9 +103,10 @@ TEST(ErrorMsg, EnglishHoldsExactly782CodesWithTheirTexts) {
 }
 
 TEST(ErrorMsg, TheScriptEnginesLimitsHaveTextsInEveryLanguage) {
-    // Call depth and step limit: reports name the function after the text.
+    // Call depth, step limit, a stop from outside and the text limit: reports name the
+    // function after the text.
     Xe_ErrorMsg m;
-    for (unsigned code : {0x83B03170u, 0x83B03171u}) {
+    for (unsigned code : {0x83B03170u, 0x83B03171u, 0x83B03172u, 0x83B03173u}) {
         for (unsigned cp : {1252u, 949u, 932u, 936u}) {
             Xe_WString text;
             ASSERT_EQ(m.GetMsg(cp, text, (int)code), 1) << std::hex << code << " " << std::dec << cp;

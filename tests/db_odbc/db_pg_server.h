@@ -6,11 +6,16 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <pwd.h>
@@ -128,5 +133,41 @@ private:
             PgServer& s = Get();
             if (s.port) s.Run("pg_ctl -D " + s.folder + "/pg -m fast -w -t 30 stop");
         });
+        WatchForAnEndWithoutExit();
+    }
+
+    // A program killed by a time limit or a signal runs no exit handlers, and the
+    // server, a daemon, would outlive it. A watcher waits for the program's end
+    // and stops the server then (after a normal exit it finds it stopped). It is
+    // made a grandchild, outside the program's process tree and session, since
+    // ctest kills a timed-out test's descendants with it.
+    void WatchForAnEndWithoutExit() const {
+        const std::string stop = (geteuid() == 0 ? std::string("setpriv --reuid=postgres "
+                                                               "--regid=postgres --clear-groups ")
+                                                 : std::string()) +
+                                 kBin + "/pg_ctl -D " + folder + "/pg -m immediate -w -t 30 stop";
+        const pid_t program = getpid();
+        const pid_t child = fork();
+        if (child < 0) return;
+        if (child > 0) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            return;
+        }
+        setsid();
+        if (fork() != 0) _exit(0);
+        // No descriptor of the program stays open here: ctest waits for its
+        // output pipe to close.
+        const int null = open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, program, 0));
+        if (pidfd >= 0) {
+            pollfd end{pidfd, POLLIN, 0};
+            while (poll(&end, 1, -1) < 0 && errno == EINTR) {
+            }
+        }
+        execl("/bin/sh", "sh", "-c", stop.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
     }
 };

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -479,6 +480,26 @@ TEST(CacheSetup, InitMakesTheApplicationsCacheRoot) {
     EXPECT_EQ(40, mng.GetMaxWaitTime());
     EXPECT_EQ(3, mng.GetRetryCnt());
     EXPECT_EQ(Xe_WString(u"/scripts"), mng.GetScriptPath());
+}
+
+TEST(CacheSetup, AKeyThatIsNoPlainFolderNameIsRefusedAndNothingIsMade) {
+    const std::string base = std::string(std::getenv("XDG_CACHE_HOME")) + "/kestrova";
+    for (const char16_t* key : {u"../../../../outside-key", u"../outside-key", u"..", u".", u"a/b",
+                                u"a\\b", u"/tmp/outside-key", u"tab\there"}) {
+        SCOPED_TRACE(U8(key));
+        Xe_CacheMng mng;
+        EXPECT_EQ((int)0x83b03030, (int)mng.Init(nullptr, key, u"http://host/app/start.xml", u"",
+                                                  u"/scripts", 3, 40, u"Win32", 1024, 768, 0));
+        EXPECT_TRUE(mng.GetCacheDir().IsEmpty());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(std::getenv("XDG_CACHE_HOME")))
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find("outside-key"))
+            << entry.path();
+    // A plain name with dots and blanks inside is still a name.
+    Xe_CacheMng plain;
+    EXPECT_EQ(0, (int)plain.Init(nullptr, u"my app.v2", u"http://host/app/start.xml", u"",
+                                 u"/scripts", 3, 40, u"Win32", 1024, 768, 0));
+    EXPECT_EQ(0u, U8(plain.GetCacheDir()).find(base + "/my app.v2_"));
 }
 
 } // namespace

@@ -171,15 +171,32 @@ TEST_F(HttpRequests, StatusOutcomes) {
         int status, code;
     } mapped[] = {{400, (int)0x83b04009}, {404, (int)0x83b04010}, {405, (int)0x83b04011},
                   {407, (int)0x83b04014}, {500, (int)0x83b04012}, {503, (int)0x83b04013},
-                  {502, (int)0x83b04015}, {301, (int)0x83b04014}, {300, (int)0x83b04014},
-                  {308, (int)0x83b04014}, {304, 0}, {201, 0}};
+                  {502, (int)0x83b04015}, {301, -1}, {302, -1}, {300, -1}, {303, -1},
+                  {307, -1}, {308, -1}, {399, -1}, {304, 0}, {201, 0}};
     for (const Mapped& m : mapped) EXPECT_EQ(m.code, Xe_HttpAdpObject::StatusToResult(m.status));
 }
 
-TEST_F(HttpRequests, RedirectsAreNeverTheDocumentAndFailWithTheirOwnCode) {
+// A form that keeps what the adapter hands its creator's window (address, code, text,
+// and for answers their status and Location) before it goes on as usual.
+class HandedForm : public commtest::CommForm {
+public:
+    using CommForm::CommForm;
+    void CallBackFromMainWnd(int threadId, Xe_ProtocolObject* object, void* data) override {
+        const Xe_VariantList& list = *static_cast<Xe_VariantList*>(data);
+        std::vector<std::string> row;
+        for (int i = 0; i < list.Count(); ++i) row.push_back(Utf8(list[i].ToString()));
+        handed.push_back(row);
+        CommForm::CallBackFromMainWnd(threadId, object, data);
+    }
+    std::vector<std::vector<std::string>> handed;
+};
+
+TEST_F(HttpRequests, RedirectsAreNeverTheDocumentAndFailWithMinusOneKeepingStatusAndLocation) {
     // Whatever the redirect and wherever it points, its own body is no answer.
+    HandedForm handedForm(*global);
+    adp.SetContainer(&handedForm);
     int reports = 0;
-    for (int status : {301, 302, 303, 307, 308}) {
+    for (int status : {301, 302, 303, 307, 308, 300}) {
         HttpAnswer a;
         a.status = status;
         a.reason = "Redirect";
@@ -191,14 +208,22 @@ TEST_F(HttpRequests, RedirectsAreNeverTheDocumentAndFailWithTheirOwnCode) {
             Xe_HttpAdpObject request(&adp);
             XE_PROTOCOLPARAM record;
             Aim(record, "/app/moved.xml");
-            EXPECT_EQ((int)0x83b04014, script ? request.GetScript(&record) : request.GetDataset(&record)) << status;
+            EXPECT_EQ(-1, script ? request.GetScript(&record) : request.GetDataset(&record)) << status;
             EXPECT_EQ(0, record.buffer.GetLength()) << status;
             EXPECT_EQ(0, record.nPartKind) << status;
             EXPECT_EQ(before + 1, server.RequestCount()) << status; // not followed
-            EXPECT_EQ(++reports, form->Reported((int)0x83b04014)) << status;
+            EXPECT_EQ(++reports, handedForm.Reported(-1)) << status;
+            ASSERT_EQ((size_t)reports, handedForm.handed.size());
+            const std::vector<std::string>& row = handedForm.handed.back();
+            ASSERT_EQ(5u, row.size()) << status;
+            EXPECT_EQ("-1", row[1]);
+            EXPECT_EQ("failure.", row[2]);
+            EXPECT_EQ(std::to_string(status), row[3]);
+            EXPECT_EQ("file:///etc/passwd", row[4]);
         }
     }
     EXPECT_EQ(reports, Callbacks());
+    adp.SetContainer(form.get());
 }
 
 // The class library's HTTP body limit for one test.
@@ -411,6 +436,56 @@ TEST_F(HttpRequests, CookiesStayWithTheirHost) {
     record.strAddress = Xe_WString(("localhost:" + std::to_string(other.Port()) + "/b.xml").c_str());
     ASSERT_EQ(0, request.GetScript(&record));
     EXPECT_EQ("", other.Requests().back().Header("Cookie"));
+}
+
+TEST_F(HttpRequests, AutoCookieTakesOnlyWhatTheJarWouldTake) {
+    struct EmptyJarAfter {
+        ~EmptyJarAfter() { Xe_HttpCookieJar::Module().Clear(); }
+    } emptyJarAfter;
+    Xe_VariableList& shared = *global->GetShareVarList();
+    shared.Clear();
+    const std::string big = "big=" + std::string(5000, 'b');
+    server.SetHandler([&](const HttpRequestSeen&) {
+        HttpAnswer a;
+        a.body = "x";
+        a.headers = {{"Set-Cookie", "good=1; Path=/"},
+                     {"Set-Cookie", "wide=2; Domain=localhost"},
+                     {"Set-Cookie", "sec=3; Secure"},
+                     {"Set-Cookie", big}};
+        return a;
+    });
+    TestHttpServer tls(TestHttpServer::HTTPS);
+    Xe_HttpSettings::Get().SetCaFile(TestHttpServer::CaFile());
+    tls.SetHandler([](const HttpRequestSeen&) {
+        HttpAnswer a;
+        a.body = "y";
+        a.headers = {{"Set-Cookie", "tlsonly=4; Secure"}};
+        return a;
+    });
+    auto fetch = [&](TestHttpServer& to, const char* scheme) {
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/app/a.xml", scheme, &to);
+        ASSERT_EQ(0, request.GetScript(&record)) << scheme;
+    };
+    fetch(server, "http");
+    // Another host's domain, Secure over plain http and past 4096 bytes are refused.
+    EXPECT_GE(shared.FindId(u"good"), 0);
+    EXPECT_LT(shared.FindId(u"wide"), 0);
+    EXPECT_LT(shared.FindId(u"sec"), 0);
+    EXPECT_LT(shared.FindId(u"big"), 0);
+    // A Secure cookie from https is taken, and goes only over https.
+    fetch(tls, "https");
+    EXPECT_GE(shared.FindId(u"tlsonly"), 0);
+    fetch(server, "http");
+    const std::string plain = server.Requests().back().Header("Cookie");
+    EXPECT_NE(std::string::npos, plain.find("good=1")) << plain;
+    EXPECT_EQ(std::string::npos, plain.find("tlsonly")) << plain;
+    fetch(tls, "https");
+    const std::string secure = tls.Requests().back().Header("Cookie");
+    EXPECT_NE(std::string::npos, secure.find("tlsonly=4")) << secure;
+    shared.Clear();
+    Xe_HttpSettings::Get().SetCaFile("");
 }
 
 TEST_F(HttpRequests, ProxyInfoGoesOnceToTheProxyOnly) {

@@ -121,7 +121,7 @@ TEST_F(RssFetch, NotModifiedReportsTheLastRecordedError) {
     EXPECT_EQ(1, form->Reported((int)0x83b04010));
 }
 
-TEST_F(RssFetch, RedirectIsAFailureWithItsOwnCodeAndNotFollowed) {
+TEST_F(RssFetch, RedirectIsAFailureOfMinusOneAndNotFollowed) {
     ASSERT_EQ(1, Add(u"c", server.Url("/feed.xml"), u"ds"));
     const int redirects[] = {301, 302, 303, 307, 308};
     for (int s : redirects) {
@@ -129,8 +129,7 @@ TEST_F(RssFetch, RedirectIsAFailureWithItsOwnCodeAndNotFollowed) {
         EXPECT_EQ(0, Update(u"c")) << s;
     }
     EXPECT_EQ(std::size(redirects), server.RequestCount());
-    const std::string code = std::to_string((int)0x83b04014);
-    const std::string prefix = "OnError:" + server.Url("/feed.xml") + "," + code + "," + code + ":Request Error.(";
+    const std::string prefix = "OnError:" + server.Url("/feed.xml") + ",-1,failure.";
     const auto errors = Errors();
     ASSERT_EQ(std::size(redirects), errors.size());
     for (const std::string& e : errors) EXPECT_EQ(0u, e.find(prefix)) << e;

@@ -205,3 +205,128 @@ TEST_F(Regions, WindowRegionsClipTheWindowAndResolveForTheWindowLayer) {
     DestroyWindow(h);
     UnregisterClassW(u"XeGdiRegionTest", nullptr);
 }
+
+namespace {
+
+HRGN FromList(const std::vector<RECT>& rects) {
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    for (const RECT& x : rects) {
+        HRGN one = CreateRectRgnIndirect(&x);
+        CombineRgn(r, r, one, RGN_OR);
+        DeleteObject(one);
+    }
+    return r;
+}
+
+bool Want(bool a, bool b, int mode) {
+    switch (mode) {
+    case RGN_AND:
+        return a && b;
+    case RGN_OR:
+        return a || b;
+    case RGN_XOR:
+        return a != b;
+    default:
+        return a && !b;
+    }
+}
+
+} // namespace
+
+// Every mode over regions apart, nested either way, touching and overlapping, and a
+// window's area less many siblings: each point of the answer is where the mode puts
+// it, and the answer is in its one form (the union of its own rectangles gives back
+// the same rectangles).
+TEST_F(Regions, CombiningByPlaceEqualsCombiningByPoint) {
+    std::vector<RECT> siblings;
+    for (int i = 0; i < 40; ++i)
+        siblings.push_back(RECT{(i % 8) * 9, (i / 8) * 11, (i % 8) * 9 + 7, (i / 8) * 11 + 6});
+    const struct Case {
+        const char* name;
+        std::vector<RECT> a, b;
+    } cases[] = {
+        {"apart", {{0, 0, 10, 10}}, {{20, 20, 30, 30}}},
+        {"apart beside", {{0, 0, 10, 10}}, {{12, 0, 20, 10}}},
+        {"apart, complex", {{0, 0, 5, 5}, {6, 6, 9, 9}}, {{30, 0, 40, 8}, {31, 10, 35, 20}}},
+        {"b inside a", {{0, 0, 40, 40}}, {{10, 10, 20, 20}, {22, 5, 30, 12}}},
+        {"a inside b", {{10, 10, 20, 20}, {22, 5, 30, 12}}, {{0, 0, 40, 40}}},
+        {"inside a complex one", {{0, 0, 20, 20}, {30, 0, 50, 20}}, {{5, 5, 10, 10}}},
+        {"the same rectangle", {{3, 3, 9, 9}}, {{3, 3, 9, 9}}},
+        {"touching at a side", {{0, 0, 10, 10}}, {{10, 0, 20, 10}}},
+        {"touching below", {{0, 0, 10, 10}}, {{0, 10, 10, 20}}},
+        {"touching at a corner", {{0, 0, 10, 10}}, {{10, 10, 20, 20}}},
+        {"overlapping", {{0, 0, 10, 10}}, {{5, 5, 15, 15}}},
+        {"overlapping, complex", {{0, 0, 10, 4}, {0, 6, 10, 10}}, {{4, 0, 6, 10}, {8, 2, 12, 8}}},
+        {"many siblings", {{0, 0, 70, 55}}, siblings},
+        {"many siblings, some far", {{0, 0, 30, 30}}, siblings},
+        {"an empty one", {{0, 0, 10, 10}}, {}},
+    };
+    const std::pair<int, const char*> modes[] = {
+        {RGN_AND, "and"}, {RGN_OR, "or"}, {RGN_XOR, "xor"}, {RGN_DIFF, "diff"}};
+    for (const Case& c : cases) {
+        for (const auto& [mode, modeName] : modes) {
+            for (int swap = 0; swap < 2; ++swap) {
+                SCOPED_TRACE(std::string(c.name) + " " + modeName + (swap ? " (swapped)" : ""));
+                HRGN a = FromList(swap ? c.b : c.a), b = FromList(swap ? c.a : c.b);
+                HRGN r = CreateRectRgn(0, 0, 0, 0);
+                const int kind = CombineRgn(r, a, b, mode);
+                int inside = 0;
+                for (int y = -2; y < 80; ++y)
+                    for (int x = -2; x < 80; ++x) {
+                        const bool want = Want(PtInRegion(a, x, y), PtInRegion(b, x, y), mode);
+                        const bool got = PtInRegion(r, x, y) != 0;
+                        inside += got;
+                        ASSERT_EQ(got, want) << x << "," << y;
+                    }
+                EXPECT_EQ(kind, inside == 0 ? NULLREGION
+                                            : RectsOf(r).size() == 1 ? SIMPLEREGION : COMPLEXREGION);
+                const std::vector<RECT> rects = RectsOf(r);
+                HRGN again = FromList(rects);
+                const std::vector<RECT> back = RectsOf(again);
+                ASSERT_EQ(back.size(), rects.size());
+                for (size_t i = 0; i < rects.size(); ++i) EXPECT_TRUE(Same(back[i], rects[i])) << i;
+                for (HRGN h : {a, b, r, again}) DeleteObject(h);
+            }
+        }
+    }
+}
+
+// A parent painted under many children, some far from the painted area, some
+// overlapping it, some touching it: it paints exactly where no child is.
+TEST_F(Regions, APaintedParentLeavesItsChildrenAlone) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"XeGdiSiblingTest";
+    RegisterClassExW(&wc);
+    HWND top = CreateWindowExW(0, u"XeGdiSiblingTest", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
+                               0, 0, 120, 90, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top);
+    std::vector<RECT> kids;
+    for (int i = 0; i < 60; ++i) {
+        const RECT r{(i % 10) * 12, (i / 10) * 15, (i % 10) * 12 + 10 - i % 3, (i / 10) * 15 + 12};
+        kids.push_back(r);
+        CreateWindowExW(0, u"XeGdiSiblingTest", u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left,
+                        r.top, r.right - r.left, r.bottom - r.top, top, nullptr, nullptr, nullptr);
+    }
+    HDC dc = GetDC(top);
+    const RECT area{5, 5, 100, 70};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &area, red);
+    DeleteObject(red);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x) {
+            bool onChild = false;
+            for (const RECT& k : kids)
+                if (x >= k.left && x < k.right && y >= k.top && y < k.bottom) onChild = true;
+            const bool inArea = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+            const COLORREF c = GetPixel(dc, x, y);
+            if (onChild)
+                EXPECT_NE(c, RGB(255, 0, 0)) << x << "," << y;
+            else if (inArea)
+                ASSERT_EQ(c, RGB(255, 0, 0)) << x << "," << y;
+        }
+    ReleaseDC(top, dc);
+    DestroyWindow(top);
+    UnregisterClassW(u"XeGdiSiblingTest", nullptr);
+}

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <xeport/usp10.h>
+
 #include "gdi_test_util.h"
 
 using namespace gditest;
@@ -337,4 +339,32 @@ TEST_F(Text, EscapementTurnsTheText) {
     EXPECT_GT(a.right - a.left, 2 * (a.bottom - a.top));
     EXPECT_GT(b.bottom - b.top, 2 * (b.right - b.left));
     EXPECT_LE(b.bottom, 71); // the text runs up from its reference point
+}
+
+// Whether a text may be measured a character at a time: complex scripts, combining
+// marks and directional controls say no (0), plain text yes (1), digits only when
+// asked about, and a bad argument is refused.
+TEST(ScriptIsComplexText, TellsTextsLaidOutWholeFromThoseAddedUp) {
+    const struct Case {
+        const char16_t* text;
+        int count;
+        DWORD flags;
+        HRESULT want;
+    } cases[] = {
+        {u"plain text, 42\t!", -2, SIC_COMPLEX, 1},
+        {u"", 0, SIC_COMPLEX, 1},
+        {u"e\u0301", -2, SIC_COMPLEX, 0},              // a combining mark
+        {u"abc \u05D0", -2, SIC_COMPLEX, 0},           // Hebrew
+        {u"\u0627\u0644", -2, SIC_COMPLEX, 0},         // Arabic
+        {u"a\u200Fb", -2, SIC_COMPLEX, 0},             // a directional mark
+        {u"\U0001F600 smile", -2, SIC_COMPLEX, 1},     // a pair taken whole
+        {u"2024", -2, SIC_COMPLEX, 1},
+        {u"2024", -2, SIC_COMPLEX | SIC_ASCIIDIGIT, 0},
+        {nullptr, 3, SIC_COMPLEX, (HRESULT)0x80070057u},
+        {u"abc", -1, SIC_COMPLEX, (HRESULT)0x80070057u},
+    };
+    for (const Case& c : cases) {
+        const int n = c.count == -2 ? (int)std::char_traits<char16_t>::length(c.text) : c.count;
+        EXPECT_EQ(ScriptIsComplex(c.text, n, c.flags), c.want) << (c.text ? "text" : "null") << " " << n;
+    }
 }

@@ -82,4 +82,40 @@ TEST(DesktopEntry, WrittenWholeAsALauncher) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/bad.desktop"));
 }
 
+TEST(DesktopEntry, DocumentOpenersAndTheirMimeTypes) {
+    xeport::DesktopEntry e;
+    e.name = "Opener";
+    e.exec = {"/opt/my apps/open"};
+    e.takesFile = true;
+    e.mimeTypes = {"application/x-k", "text/xml"};
+    e.noDisplay = true;
+    std::string text;
+    ASSERT_TRUE(xeport::DesktopEntryText(e, text));
+    EXPECT_NE(std::string::npos, text.find("Exec=\"/opt/my apps/open\" %f\n"));
+    EXPECT_NE(std::string::npos, text.find("MimeType=application/x-k;text/xml;\n"));
+    EXPECT_NE(std::string::npos, text.find("NoDisplay=true\n"));
+    e.mimeTypes = {"no slash"};
+    EXPECT_FALSE(xeport::DesktopEntryText(e, text));
+
+    xeport::MimeTypeInfo m;
+    m.type = "application/x-k";
+    m.comment = "K & co";
+    m.subClassOf = "application/xml";
+    m.globs = {"*.k", "*.k2"};
+    ASSERT_TRUE(xeport::MimePackageText(m, text));
+    EXPECT_NE(std::string::npos, text.find("<mime-type type=\"application/x-k\">"));
+    EXPECT_NE(std::string::npos, text.find("<comment>K &amp; co</comment>"));
+    EXPECT_NE(std::string::npos, text.find("<sub-class-of type=\"application/xml\"/>"));
+    EXPECT_NE(std::string::npos, text.find("<glob pattern=\"*.k2\"/>"));
+    const std::string path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/k.xml";
+    ASSERT_TRUE(xeport::WriteMimePackage(path, m));
+    struct stat st;
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    EXPECT_EQ(0644u, st.st_mode & 0777);
+    for (const char* bad : {"a/b\"", "x<y/z", "/z", "a/", "a/b/c"}) {
+        m.type = bad;
+        EXPECT_FALSE(xeport::MimePackageText(m, text)) << bad;
+    }
+}
+
 } // namespace

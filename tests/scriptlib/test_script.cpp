@@ -2,7 +2,11 @@
 // parse time, includes), running (scoping, control flow, references, errors,
 // limits) and the script object's own interface.
 #include <gtest/gtest.h>
+#include <xeport/threadid.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -585,6 +589,62 @@ TEST_F(ScriptTest, TheStepLimitEndsARunawayScript) {
     EXPECT_EQ(script.ExecFunc(u"spin", nullptr, v), XE_ERR_SCRIPT_STEPLIMIT);
     EXPECT_EQ(script.ExecFunc(u"ok", nullptr, v), 0);
     Xe_ScriptSettings::Get().SetStepLimit(0);
+}
+
+TEST_F(ScriptTest, AStopFromAnotherThreadEndsARunawayScriptWithoutAStepLimit) {
+    ASSERT_EQ(Parse(u"function spin() { while (true) { } }\n"
+                    u"function outer() { var r = spin(); return 5; }\n"
+                    u"function ok() { return 1; }"),
+              0);
+    ASSERT_EQ(Xe_ScriptSettings::Get().GetStepLimit(), 0);
+    const DWORD self = GetCurrentThreadId();
+    EXPECT_EQ(XeScriptStopThread(self), 0) << "no script runs here yet";
+    for (const char16_t* name : {u"spin", u"outer"}) {
+        SCOPED_TRACE(Narrow(Xe_WString(name)));
+        // Asked until it lands: the run may not have begun when the first ask comes.
+        std::atomic<bool> done{false};
+        std::thread stopper([&] {
+            while (!done.load()) {
+                XeScriptStopThread(self);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        Xe_Variant v;
+        EXPECT_EQ(script.ExecFunc(name, nullptr, v), XE_ERR_SCRIPT_STOPPED);
+        done = true;
+        stopper.join();
+        // The stop belonged to that run only.
+        EXPECT_EQ(script.ExecFunc(u"ok", nullptr, v), 0);
+        EXPECT_EQ(v.ToInteger(), 1);
+    }
+    EXPECT_EQ(XeScriptStopThread(self), 0);
+    EXPECT_EQ(XeScriptStopThread(0), 0);
+}
+
+TEST_F(ScriptTest, TextsPastTheTextLimitFailWithTheirCode) {
+    ASSERT_EQ(Parse(u"function dbl() { var s = \"ab\"; while (true) { s = s + s; } }\n"
+                    u"function add() { var s = \"ab\"; while (true) { s += s; } }\n"
+                    u"function pad() { return LPad(\"a\", \"x\", 100000); }\n"
+                    u"function sp() { return Space(100000); }\n"
+                    u"function rep() { return Replace(Space(1000), \" \", Space(200)); }\n"
+                    u"function fine() { var s = \"ab\"; var i = 0; while (i < 10) { s = s + s; i++; } return Length(s); }"),
+              0);
+    const long long before = Xe_ScriptSettings::Get().SetTextLimit(50000);
+    for (const char16_t* name : {u"dbl", u"add"}) {
+        Xe_Variant v;
+        EXPECT_EQ(script.ExecFunc(name, nullptr, v), XE_ERR_SCRIPT_TEXTLIMIT) << Narrow(Xe_WString(name));
+    }
+    // The built-ins that would make such a text make none (their report goes to the host).
+    for (const char16_t* name : {u"pad", u"sp", u"rep"}) {
+        Xe_Variant v;
+        script.ExecFunc(name, nullptr, v);
+        EXPECT_LE(v.ToString().GetLength(), 50000) << Narrow(Xe_WString(name));
+    }
+    Xe_Variant v;
+    EXPECT_EQ(script.ExecFunc(u"fine", nullptr, v), 0);
+    EXPECT_EQ(v.ToInteger(), 2048);
+    EXPECT_EQ(Xe_ScriptSettings::Get().SetTextLimit(0), -1);
+    Xe_ScriptSettings::Get().SetTextLimit(before);
 }
 
 // A statement whose ops end or close right after a local's operator (texts the

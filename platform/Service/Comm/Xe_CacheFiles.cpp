@@ -186,6 +186,14 @@ Xe_Result Xe_CacheMng::Init(Xe_ProtocolAdpWrapMng* protocols, const Xe_WString& 
                             const Xe_WString& scriptPath, int retry, int timeOut,
                             const Xe_WString& device, int screenWidth, int screenHeight,
                             int noFolder) {
+    // The cache name (the application's key or instance name) is one folder below the
+    // cache base: a name that would lead out of it is refused, and nothing is made.
+    if (!cacheName.IsEmpty() && !IsPlainFolderName(cacheName)) {
+        Xe_Result refused;
+        refused.AddMsg((int)0x83b03030, "Service\\Comm\\Xe_CacheFiles", __LINE__, (const WCHAR*)cacheName,
+                       (const WCHAR*)nullptr);
+        return refused;
+    }
     Xe_WString folder, file;
     int kind = 0;
     if (!Xe_SeperatePath(startUrl, folder, file, &kind)) return Xe_Result(-1);

@@ -23,6 +23,7 @@ enum : int {
     XE_ERR_NOT_FOUND = (int)0x81000111,
     XE_ERR_MEMORY = (int)0x81000112,
     XE_ERR_ANALYZE = (int)0x83b03034,
+    XE_ERR_STREAM = (int)0x83b04018, // the answer's stream ended before its end
     XE_WARN_VALUE = (int)0x83b06000,
     // The stream kind of an answer whose callback has run: later parts are ignored.
     XE_FORMAT_ANSWERED = -2,
@@ -51,6 +52,45 @@ void Add(Xe_CommParam* job, int code, const WCHAR* first = nullptr) {
         job->m_result.AddMsg(code, kSource, __LINE__, first, (const WCHAR*)nullptr);
     else
         job->m_result.AddMsg(code, kSource, __LINE__, (const WCHAR*)nullptr);
+}
+
+// Before a part of an answer first replaces a dataset's rows, they are kept: an answer
+// that fails gives them back, so that nothing of it stays applied.
+void KeepRows(Xe_StreamInfo_DatasetComm* info, const Xe_WString& local, Xe_DatasetComp* component) {
+    if (!info || !component || info->m_keptOutputs.FindId(W(local)) >= 0) return;
+    info->m_keptOutputs.AddDataset(W(local), component->GetSafeDataset());
+}
+
+// A failed answer: the datasets its parts changed get their rows back, unless the
+// server framed the answer in parts, whose completed parts stay applied.
+void GiveRowsBack(Xe_Container& form, Xe_CommParam* job) {
+    Xe_StreamInfo_DatasetComm* info = job->m_pStreamInfo;
+    if (!info || info->m_keptOutputs.Count() == 0) return;
+    if (!info->m_bFramedParts) {
+        int code = job->m_result.GetFirstError();
+        if (!code) code = job->m_nErrorCode;
+        for (int i = 0, n = info->m_keptOutputs.Count(); i < n; ++i) {
+            const Xe_Dataset* kept = info->m_keptOutputs.GetItem(i);
+            Xe_DatasetComp* component = kept ? form.GetDatasetComp(kept->m_strId) : nullptr;
+            if (!component) continue;
+            Xe_Dataset* rows = component->GetSafeDataset();
+            const int tracking = rows->SetUpdate(0);
+            rows->Assign(kept);
+            rows->SetUpdate(tracking);
+            component->FireOnLoadCompleted(code, job->m_strErrorMsg, 0);
+        }
+    }
+    info->m_keptOutputs.Clear();
+}
+
+// The answer failed (transport, a stream cut short or broken); an output without its
+// local dataset is reported but fails nothing else.
+bool Failed(const Xe_CommParam* job) {
+    for (int i = 0, n = job->m_result.Count(); i < n; ++i) {
+        const int code = job->m_result.GetMessageW(i)->GetCode();
+        if (code < 0 && code != XE_ERR_NOT_FOUND) return true;
+    }
+    return false;
 }
 
 // The output item names (local ids) by their values (answer names); the first match.
@@ -94,6 +134,7 @@ LONG Xe_Container::SetDSList(Xe_CommParam* job) {
         if (const Xe_Variable* v = job->m_answerVars.GetItem(i)) SetVariable(*v);
 
     if (job->m_result.GetLastCode() != 0) {
+        GiveRowsBack(*this, job);
         int code = 0;
         Xe_WString message;
         FirstError(*this, job, code, message);
@@ -137,6 +178,7 @@ LONG Xe_Container::SetDSList(Xe_CommParam* job) {
             continue;
         }
         component->SetError(job->m_nErrorCode, job->m_strErrorMsg);
+        if (partial && (kind == XE_PART_BIN_FIRST || kind == XE_PART_CSV_FIRST)) KeepRows(partial, local, component);
         int mode = i == n - 1 ? kind : XE_PART_BIN_LAST;
         if (partial) {
             if (partial->m_nPhase == XE_PHASE_DATA &&
@@ -191,6 +233,11 @@ public:
     bool Run() {
         m_reader.Read(*this);
         if (m_whole) return m_wait;
+        // The last part came and the stream has not ended: it was cut short.
+        if (Last() && !Xe_AnswerReader::Ended(m_info)) {
+            m_info.m_nPhase = XE_PHASE_ERROR;
+            Add(m_job, XE_ERR_STREAM, W(m_job->m_strAddress));
+        }
         switch (m_info.m_nPhase) {
         case XE_PHASE_START:
         case XE_PHASE_VARLIST:
@@ -215,16 +262,27 @@ private:
         m_whole = true;
         Xe_WString name;
         int phase = 0;
-        Xe_AnswerReader::ReadWhole(m_info.m_nStreamKind, m_job->m_answer,
-                                   m_text ? m_reader.Text() : Xe_WString(), m_job->m_answerVars,
-                                   m_job->m_datasets, name, phase);
+        Xe_WString text = m_text ? m_reader.Text() : Xe_WString();
+        if (m_text && Last()) Xe_AnswerReader::DropUnfinishedRow(text);
+        const int loaded = Xe_AnswerReader::ReadWhole(m_info.m_nStreamKind, m_job->m_answer, text,
+                                                      m_job->m_answerVars, m_job->m_datasets, name, phase);
         // Not even the variables are whole yet: read again with the next part.
         if (phase == XE_PHASE_START && !Last()) {
             m_wait = true;
             return;
         }
         if (phase == XE_PHASE_START) phase = XE_PHASE_ERROR;
+        // All of a binary answer is here and its stream has not ended: cut short.
+        if (!m_text && Last() && phase != XE_PHASE_ERROR && loaded >= 0 &&
+            !Xe_AnswerReader::BinaryEnded(phase, loaded, m_job->m_datasets)) {
+            phase = XE_PHASE_ERROR;
+            Add(m_job, XE_ERR_STREAM, W(m_job->m_strAddress));
+        }
         Xe_AnswerReader::Record(m_info, m_info.m_nStreamKind, phase, name);
+        if (!m_text && loaded >= 0) {
+            m_info.m_nDeclared = loaded;
+            m_info.m_nHeads = m_job->m_datasets.Count();
+        }
         if (m_info.m_nPhase == XE_PHASE_END || m_info.m_nPhase == XE_PHASE_ERROR)
             m_job->m_nPartKind = XE_PART_BIN_LAST;
         m_job->m_answer.Empty();
@@ -277,6 +335,8 @@ private:
 
     void OnHead(Xe_Dataset& received) override {
         if (Xe_DatasetComp* component = Local(received.m_strId)) {
+            if (const Xe_WString* local = LocalOf(m_info.m_outMap, received.m_strId))
+                KeepRows(&m_info, *local, component);
             component->NextFireRow = 0;
             component->Assign(&received, XE_PART_BIN_NEXT);
         }
@@ -366,6 +426,10 @@ LONG Xe_Container::SetNextData(Xe_CommParam* job) {
     }
 
     if (!IsLastPart(job->m_nPartKind)) return 0;
+    if (Failed(job) || job->m_nErrorCode < 0)
+        GiveRowsBack(*this, job);
+    else if (job->m_pStreamInfo)
+        job->m_pStreamInfo->m_keptOutputs.Clear();
     const Xe_WString callback = job->m_strCallback;
     const bool inGroup = job->m_pOwningGroup && job->m_pRootGroup;
     if (callback.IsEmpty()) {

@@ -74,8 +74,14 @@ LONG Xe_PlatformGlobal::Init(const Xe_WString& hostKey, const Xe_WString& cacheF
         return (LONG)XE_ERR_URL_STRING;
     }
     m_pHostRecord->strValue = hostValue;
-    m_cacheMng.Init(&m_protocolMng, m_strHostKey, m_strStartURL, cacheFolder, scriptPath, retry,
-                    timeOut, device, screenWidth, screenHeight, design);
+    const Xe_Result cache = m_cacheMng.Init(&m_protocolMng, m_strHostKey, m_strStartURL, cacheFolder,
+                                            scriptPath, retry, timeOut, device, screenWidth,
+                                            screenHeight, design);
+    // A key that would put the cache outside its folder starts nothing.
+    if (cache.GetFirstError() == (int)0x83b03030) {
+        if (IsSystemLogMode()) OnSystemError(cache);
+        return cache.GetFirstError();
+    }
     m_protocolMng.Init(retry, timeOut, m_cacheMng.GetAgentInfo(), m_strComponentPath, nullptr,
                        design);
     const LONG made = m_protocolMng.MakeDefaultAdaptor(this);

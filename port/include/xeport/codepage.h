@@ -61,6 +61,9 @@ XE_PORT_KERNEL_API UINT GetACP();
 XE_PORT_KERNEL_API UINT GetOEMCP();
 XE_PORT_KERNEL_API LCID GetUserDefaultLCID();
 XE_PORT_KERNEL_API LCID GetSystemDefaultLCID();
+// The language of the user's interface: the language of GetUserDefaultLCID, by which
+// resources of several languages are chosen.
+XE_PORT_KERNEL_API WORD GetUserDefaultUILanguage();
 
 XE_PORT_KERNEL_API BOOL IsValidCodePage(UINT codePage);
 XE_PORT_KERNEL_API BOOL GetCPInfo(UINT codePage, LPCPINFO info);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "xeport/export.h"
+#include "xeport/globalmem.h"
 #include "xeport/wintypes.h"
 
 typedef struct _CRYPTOAPI_BLOB {
@@ -13,7 +14,7 @@ typedef struct _CRYPTOAPI_BLOB {
     BYTE* pbData;
 } DATA_BLOB, *PDATA_BLOB;
 
-// Output blobs are allocated here and freed with LocalFree. Description, reserved,
+// Output blobs are blocks of the local heap (LocalAlloc), freed with LocalFree. Description, reserved,
 // prompt and flags are accepted and not used. TRUE, or FALSE with the last error
 // set (ERROR_INVALID_PARAMETER, ERROR_INVALID_DATA for a blob that does not open,
 // ERROR_ACCESS_DENIED when the key cannot be read or made).
@@ -21,5 +22,3 @@ XE_PORT_KERNEL_API BOOL CryptProtectData(DATA_BLOB* in, const WCHAR* description
                                          void* reserved, void* prompt, DWORD flags, DATA_BLOB* out);
 XE_PORT_KERNEL_API BOOL CryptUnprotectData(DATA_BLOB* in, WCHAR** description, DATA_BLOB* entropy,
                                            void* reserved, void* prompt, DWORD flags, DATA_BLOB* out);
-// Frees a blob's data (or any block of this layer's local heap); null for success.
-XE_PORT_KERNEL_API void* LocalFree(void* memory);

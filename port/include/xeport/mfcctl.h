@@ -8,7 +8,8 @@
 // IViewObject and IViewObject2, IPersistStreamInit, IPersistStream,
 // IPersistMemory, IPersistPropertyBag, IProvideClassInfo and IProvideClassInfo2,
 // ISpecifyPropertyPages and IConnectionPointContainer with one connection point,
-// the default source's (the events IID given to InitializeIIDs). A class may
+// the default source's (the events IID given to InitializeIIDs), and a second one
+// for property notifications when the class turns it on. A class may
 // answer an interface with an object of its own through GetInterfaceHook, and
 // reach the class library's view object for it through GetDefaultViewObject.
 //
@@ -279,6 +280,12 @@ public:
     // by reference short*, LONG*, BOOL*, BSTR*, VARIANT*, double*: what the sinks
     // write there is the caller's afterwards. Answers the connection point's result.
     HRESULT FireEvent(DISPID id, const char* params, ...);
+    // The standard property-change connection point (IPropertyNotifySink), offered
+    // after the events' by a class that turns it on in its constructor.
+    void EnablePropertyNotifications();
+    // The connection points (no reference added; null when there is none).
+    IConnectionPoint* GetEventConnectionPoint() const;
+    IConnectionPoint* GetPropertyNotifyConnectionPoint() const;
     void FireMouseMove(short button, short shift, LONG x, LONG y);
     void FireReadyStateChange();
     BOOL IsEventInMap(DISPID id) const;

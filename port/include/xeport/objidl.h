@@ -1,5 +1,6 @@
-// Streams: ISequentialStream and IStream, and the stream over a global memory
-// block (CreateStreamOnHGlobal).
+// Streams: ISequentialStream and IStream, the stream over a global memory block
+// (CreateStreamOnHGlobal), and storages of named streams (IStorage; one kept in
+// memory: xeport::CreateMemoryStorage).
 #pragma once
 
 #include "xeport/clock.h"
@@ -30,8 +31,13 @@ typedef enum tagLOCKTYPE { LOCK_WRITE = 1, LOCK_EXCLUSIVE = 2, LOCK_ONLYONCE = 4
 #define STGM_READ 0x00000000L
 #define STGM_WRITE 0x00000001L
 #define STGM_READWRITE 0x00000002L
+#define STGM_SHARE_DENY_NONE 0x00000040L
+#define STGM_SHARE_DENY_READ 0x00000030L
+#define STGM_SHARE_DENY_WRITE 0x00000020L
 #define STGM_SHARE_EXCLUSIVE 0x00000010L
 #define STGM_CREATE 0x00001000L
+#define STGM_DIRECT 0x00000000L
+#define STGM_TRANSACTED 0x00010000L
 
 struct STATSTG {
     LPOLESTR pwcsName; // from CoTaskMemAlloc, null with STATFLAG_NONAME
@@ -61,6 +67,8 @@ struct STATSTG {
 #define STG_E_CANTSAVE XE_HR(0x80030103)
 #define STG_E_OLDFORMAT XE_HR(0x80030104)
 #define STG_E_INVALIDHEADER XE_HR(0x800300FB)
+#define STG_E_FILEALREADYEXISTS XE_HR(0x80030050)
+#define STG_E_INVALIDNAME XE_HR(0x800300FC)
 
 extern "C" XE_PORT_COM_API const IID IID_ISequentialStream;
 extern "C" XE_PORT_COM_API const IID IID_IStream;
@@ -87,6 +95,42 @@ public:
 };
 typedef IStream* LPSTREAM;
 
+extern "C" XE_PORT_COM_API const IID IID_IStorage;
+
+class IEnumSTATSTG;
+class IStorage;
+typedef OLECHAR** SNB;
+
+class IStorage : public IUnknown {
+public:
+    STDMETHOD(CreateStream)
+    (const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1, DWORD reserved2, IStream** ppstm) PURE;
+    STDMETHOD(OpenStream)
+    (const OLECHAR* pwcsName, void* reserved1, DWORD grfMode, DWORD reserved2, IStream** ppstm) PURE;
+    STDMETHOD(CreateStorage)
+    (const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1, DWORD reserved2, IStorage** ppstg) PURE;
+    STDMETHOD(OpenStorage)
+    (const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude, DWORD reserved,
+     IStorage** ppstg) PURE;
+    STDMETHOD(CopyTo)
+    (DWORD ciidExclude, const IID* rgiidExclude, SNB snbExclude, IStorage* pstgDest) PURE;
+    STDMETHOD(MoveElementTo)
+    (const OLECHAR* pwcsName, IStorage* pstgDest, const OLECHAR* pwcsNewName, DWORD grfFlags) PURE;
+    STDMETHOD(Commit)(DWORD grfCommitFlags) PURE;
+    STDMETHOD(Revert)() PURE;
+    STDMETHOD(EnumElements)
+    (DWORD reserved1, void* reserved2, DWORD reserved3, IEnumSTATSTG** ppenum) PURE;
+    STDMETHOD(DestroyElement)(const OLECHAR* pwcsName) PURE;
+    STDMETHOD(RenameElement)(const OLECHAR* pwcsOldName, const OLECHAR* pwcsNewName) PURE;
+    STDMETHOD(SetElementTimes)
+    (const OLECHAR* pwcsName, const FILETIME* pctime, const FILETIME* patime,
+     const FILETIME* pmtime) PURE;
+    STDMETHOD(SetClass)(REFCLSID clsid) PURE;
+    STDMETHOD(SetStateBits)(DWORD grfStateBits, DWORD grfMask) PURE;
+    STDMETHOD(Stat)(STATSTG* pstatstg, DWORD grfStatFlag) PURE;
+};
+typedef IStorage* LPSTORAGE;
+
 extern "C" {
 // A stream over the block (a new movable block when mem is null), starting at
 // offset 0; its size is the block's size. Writing past the end grows the block.
@@ -101,4 +145,11 @@ namespace xeport {
 // A read-write stream holding a copy of the bytes (a null data with size 0 is
 // an empty stream); the same kind of stream as CreateStreamOnHGlobal gives.
 XE_PORT_COM_API HRESULT CreateStreamOnBytes(const void* data, size_t size, IStream** out);
+// A storage kept in memory holding named streams (no sub-storages: STG_E_INVALIDFUNCTION).
+// CreateStream makes a stream (STG_E_FILEALREADYEXISTS for a name in use unless
+// STGM_CREATE, which empties it); OpenStream gives the named stream at offset 0
+// (STG_E_FILENOTFOUND when there is none); the streams share their data with the
+// storage, so what one writes the next open reads. Names compare without regard to
+// case; the empty name is STG_E_INVALIDNAME.
+XE_PORT_COM_API HRESULT CreateMemoryStorage(IStorage** out);
 } // namespace xeport

@@ -20,6 +20,7 @@ extern "C" XE_PORT_COM_API const IID IID_IPersistStream;
 extern "C" XE_PORT_COM_API const IID IID_IPersistStreamInit;
 extern "C" XE_PORT_COM_API const IID IID_IPersistPropertyBag;
 extern "C" XE_PORT_COM_API const IID IID_IPersistMemory;
+extern "C" XE_PORT_COM_API const IID IID_IPersistStorage;
 extern "C" XE_PORT_COM_API const IID IID_IPropertyBag;
 extern "C" XE_PORT_COM_API const IID IID_IErrorLog;
 extern "C" XE_PORT_COM_API const IID IID_IProvideClassInfo;
@@ -86,6 +87,16 @@ public:
     STDMETHOD(Save)(LPSTREAM pStm, BOOL fClearDirty) PURE;
     STDMETHOD(GetSizeMax)(ULARGE_INTEGER* pCbSize) PURE;
     STDMETHOD(InitNew)() PURE;
+};
+
+class IPersistStorage : public IPersist {
+public:
+    STDMETHOD(IsDirty)() PURE;
+    STDMETHOD(InitNew)(IStorage* pStg) PURE;
+    STDMETHOD(Load)(IStorage* pStg) PURE;
+    STDMETHOD(Save)(IStorage* pStgSave, BOOL fSameAsLoad) PURE;
+    STDMETHOD(SaveCompleted)(IStorage* pStgNew) PURE;
+    STDMETHOD(HandsOffStorage)() PURE;
 };
 
 class IPersistMemory : public IPersist {

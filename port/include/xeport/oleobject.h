@@ -335,6 +335,103 @@ public:
     STDMETHOD(FreezeEvents)(BOOL bFreeze) PURE;
 };
 
+// ---- What a control offers containers beyond the basic interfaces: the extended
+// view (its rectangle, how it paints, hit tests), windowless in-place activation,
+// and quick activation (the site, sinks and ambient values handed over in one call).
+
+extern "C" XE_PORT_OLE_API const IID IID_IViewObjectEx;
+extern "C" XE_PORT_OLE_API const IID IID_IOleInPlaceObjectWindowless;
+extern "C" XE_PORT_OLE_API const IID IID_IQuickActivate;
+
+class IDropTarget;
+class IOleUndoManager;
+class IBindHost;
+class IServiceProvider;
+class IPropertyNotifySink;
+
+#define VIEWSTATUS_OPAQUE 1
+#define VIEWSTATUS_SOLIDBKGND 2
+#define VIEWSTATUS_DVASPECTOPAQUE 4
+#define VIEWSTATUS_DVASPECTTRANSPARENT 8
+
+#define HITRESULT_OUTSIDE 0
+#define HITRESULT_TRANSPARENT 1
+#define HITRESULT_CLOSE 2
+#define HITRESULT_HIT 3
+
+#define DVEXTENT_CONTENT 0
+#define DVEXTENT_INTEGRAL 1
+
+struct DVEXTENTINFO {
+    ULONG cb;
+    DWORD dwExtentMode;
+    SIZEL sizelProposed;
+};
+
+class IViewObjectEx : public IViewObject2 {
+public:
+    STDMETHOD(GetRect)(DWORD dwAspect, RECTL* pRect) PURE;
+    STDMETHOD(GetViewStatus)(DWORD* pdwStatus) PURE;
+    STDMETHOD(QueryHitPoint)
+    (DWORD dwAspect, LPCRECT pRectBounds, POINT ptlLoc, LONG lCloseHint, DWORD* pHitResult) PURE;
+    STDMETHOD(QueryHitRect)
+    (DWORD dwAspect, LPCRECT pRectBounds, LPCRECT pRectLoc, LONG lCloseHint, DWORD* pHitResult) PURE;
+    STDMETHOD(GetNaturalExtent)
+    (DWORD dwAspect, LONG lindex, DVTARGETDEVICE* ptd, HDC hicTargetDev, DVEXTENTINFO* pExtentInfo,
+     SIZEL* pSizel) PURE;
+};
+
+class IOleInPlaceObjectWindowless : public IOleInPlaceObject {
+public:
+    STDMETHOD(OnWindowMessage)(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* plResult) PURE;
+    STDMETHOD(GetDropTarget)(IDropTarget** ppDropTarget) PURE;
+};
+
+// Ambient flags of QACONTAINER.
+#define QACONTAINER_SHOWHATCHING 0x0001
+#define QACONTAINER_SHOWGRABHANDLES 0x0002
+#define QACONTAINER_USERMODE 0x0004
+#define QACONTAINER_DISPLAYASDEFAULT 0x0008
+#define QACONTAINER_UIDEAD 0x0010
+#define QACONTAINER_AUTOCLIP 0x0020
+#define QACONTAINER_MESSAGEREFLECT 0x0040
+#define QACONTAINER_SUPPORTSMNEMONICS 0x0080
+
+struct QACONTAINER {
+    ULONG cbSize;
+    IOleClientSite* pClientSite;
+    IAdviseSink* pAdviseSink;
+    IPropertyNotifySink* pPropertyNotifySink;
+    IUnknown* pUnkEventSink;
+    DWORD dwAmbientFlags;
+    DWORD colorFore; // OLE_COLOR
+    DWORD colorBack; // OLE_COLOR
+    IUnknown* pFont;
+    IOleUndoManager* pUndoMgr;
+    DWORD dwAppearance;
+    LONG lcid;
+    HANDLE hpal;
+    IBindHost* pBindHost;
+    IOleControlSite* pOleControlSite;
+    IServiceProvider* pServiceProvider;
+};
+
+struct QACONTROL {
+    ULONG cbSize;
+    DWORD dwMiscStatus;
+    DWORD dwViewStatus;
+    DWORD dwEventCookie;
+    DWORD dwPropNotifyCookie;
+    DWORD dwPointerActivationPolicy;
+};
+
+class IQuickActivate : public IUnknown {
+public:
+    STDMETHOD(QuickActivate)(QACONTAINER* pQaContainer, QACONTROL* pQaControl) PURE;
+    STDMETHOD(SetContentExtent)(SIZEL* pSizel) PURE;
+    STDMETHOD(GetContentExtent)(SIZEL* pSizel) PURE;
+};
+
 // S_OK for an object (objects run in process from creation); E_INVALIDARG for null.
 STDAPI OleRun(LPUNKNOWN pUnknown);
 // The host's frame service with the arguments as given; E_NOTIMPL without one.

@@ -68,7 +68,8 @@ extern "C" {
 // ERROR_RESOURCE_DATA_NOT_FOUND for a module without resources, or the type's or
 // the name's error.
 XE_PORT_KERNEL_API HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
-// The resource of that language, else the first of that type and name.
+// The resource of that language, else the first of that type and name (in table
+// order, whatever the user's language).
 XE_PORT_KERNEL_API HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name,
                                          WORD language);
 XE_PORT_KERNEL_API HGLOBAL LoadResource(HMODULE module, HRSRC resource);
@@ -84,7 +85,15 @@ XE_PORT_KERNEL_API BOOL EnumResourceNamesW(HMODULE module, LPCWSTR type, ENUMRES
 // a terminator and answers the characters copied; size 0 stores a pointer to the
 // text itself (not terminated) in *(LPCWSTR*)buffer and answers its length. 0
 // when there is no such string.
+//
+// Languages: a resource that exists in several languages (LANGUAGE statements of
+// the script) is taken in the user's interface language (GetUserDefaultUILanguage),
+// else a neutral one, else US English, else one of the user's primary language,
+// else the first; FindResourceW, ResourceBytes and the string calls choose so.
 XE_PORT_KERNEL_API int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size);
+// The same text converted to the ANSI code page (GetACP): at most size - 1 bytes,
+// never half of a double-byte character, and a terminator; the bytes copied.
+XE_PORT_KERNEL_API int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size);
 }
 
 namespace xeport {

@@ -15,6 +15,11 @@ XE_PORT_KERNEL_API std::string UserCacheFolder();
 // $HOME/.config/kestrova/ (with its final "/"); empty when neither is known; not created.
 XE_PORT_KERNEL_API std::string UserSettingsFolder();
 
+// The user's data home, where desktop entries and MIME packages of the user's own
+// lie: $XDG_DATA_HOME/, else $HOME/.local/share/ (with its final "/"); empty when
+// neither is known; not created.
+XE_PORT_KERNEL_API std::string UserDataHome();
+
 // Whether a folder is, or lies in, one of this system's own folders: the running
 // program's folder, the cache folder above, and the settings and data folders
 // ($XDG_CONFIG_HOME/kestrova/ and $XDG_DATA_HOME/kestrova/, else below $HOME). Links are

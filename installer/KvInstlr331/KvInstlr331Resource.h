@@ -1,0 +1,5 @@
+// Resource numbers of the installer control's module.
+#pragma once
+
+#define IDS_PROJNAME 100
+#define IDB_XEKVINSTALLER 101
