@@ -22,49 +22,13 @@
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "XePlatformLib/Xe_Registry.h"
+#include "bench_demo_road.h"
 #include "xe_main_road.h"
-
-#ifndef XE_DEMO_FOLDER
-#error "XE_DEMO_FOLDER names the demo application's folder"
-#endif
 
 namespace {
 
 using namespace xemainroad;
-
-FolderServer& Server() {
-    static FolderServer* server = new FolderServer(XE_DEMO_FOLDER);
-    return *server;
-}
-
-bool Built(Xe_Container* form) {
-    return form && Road::Text(form, "edName") != "<none>";
-}
-
-void PutText(IDispatch* d, DISPID id, const std::string& text) {
-    const std::u16string w = xeport::Utf8ToUtf16(text);
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_BSTR;
-    V_BSTR(&v) = SysAllocString(w.c_str());
-    DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS p = {&v, &named, 1, 1};
-    d->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &p, nullptr, nullptr, nullptr);
-    VariantClear(&v);
-}
-
-void DoRun(IDispatch* d) {
-    DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    d->Invoke(31, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr);
-}
-
-CKestrovaXCtrl* ControlOf(const CWnd& w) {
-    IDispatch* d = nullptr;
-    if (IUnknown* u = w.GetControlUnknown()) u->QueryInterface(IID_IDispatch, (void**)&d);
-    auto* c = dynamic_cast<CKestrovaXCtrl*>(CCmdTarget::FromIDispatch(d));
-    if (d) d->Release();
-    return c;
-}
+using namespace benchroad;
 
 void BM_FormControl(benchmark::State& state) {
     CKestrovaXApp app;
@@ -90,18 +54,11 @@ void BM_FormControl(benchmark::State& state) {
         state.ResumeTiming();
 
         CWnd site;
-        site.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 640, 480}, &host, 1);
-        CKestrovaXCtrl* control = ControlOf(site);
-        IDispatch* d = control ? control->GetIDispatch(FALSE) : nullptr;
-        if (!d) {
-            state.SkipWithError("the control could not be made");
-            break;
-        }
-        PutText(d, 2, Server().Url("start.xml"));
-        PutText(d, 6, env->ComponentFolder());
-        DoRun(d);
-        if (!pump->RunUntil([&] { return Built(control->GetForm()); }, 10000)) {
-            state.SkipWithError("the first form was not built");
+        const char* why = nullptr;
+        CKestrovaXCtrl* control =
+            StartSingleFormControl<CKestrovaXCtrl>(site, host, CLSID_KestrovaX, *pump, env->ComponentFolder(), &why);
+        if (!control) {
+            state.SkipWithError(why);
             break;
         }
 
@@ -130,7 +87,7 @@ void BM_Harness(benchmark::State& state) {
         auto env = std::make_unique<Environment>();
         state.ResumeTiming();
         Road road(*env);
-        if (road.Start(Server().Url("start.xml")) != 0 ||
+        if (road.Start(DemoServer().Url("start.xml")) != 0 ||
             !road.RunUntil([&] { return Built(road.FormOf("")); }, 10000)) {
             state.SkipWithError("the first form was not built");
             break;

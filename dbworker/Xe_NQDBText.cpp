@@ -1,6 +1,8 @@
 // Text helpers of the local service and its script context.
 #include "dbworker/Xe_NQDBText.h"
 
+#include "XeDBWorker/Xe_NQDBWorker.h"
+
 namespace xe_dbw {
 
 void AddOnce(Xe_WStrList* list, const Xe_WString& name) {
@@ -51,3 +53,7 @@ Xe_WString WithoutPassword(const Xe_WString& connection) {
 }
 
 } // namespace xe_dbw
+
+Xe_WString XeDBWithoutPassword(const Xe_WString& connection) {
+    return xe_dbw::WithoutPassword(connection);
+}

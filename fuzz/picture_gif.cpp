@@ -2,6 +2,7 @@
 // frames and the layer's decoders; a picture or 0, never a read past the buffer. When
 // the first byte is odd the painter has a host window, so that a canvas is made, the
 // picture painted by each fill type and an animation stepped through a few frames.
+// When the second bit is set the picture is drawn once in still mode first.
 #include <cstdint>
 #include <cstdlib>
 
@@ -52,7 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const CPictureEx::Frame& f : pic.GetFrames())
         Check(f.colours != nullptr && f.indexes.size() == (size_t)f.width * (size_t)f.height);
-    if (!hosted || !pic.IsInitialised()) return 0;
+    if (!pic.IsInitialised()) return 0;
+    if (data[0] & 2) {
+        // As a grid cell draws a picture: the first frame into the context, cut, and
+        // never a timer.
+        HDC screen = GetDC(Host());
+        pic.SetStill(1);
+        pic.Draw(screen, 0, 3, 2, 3 + 20, 2 + 9);
+        Check(!pic.IsPlaying());
+        ReleaseDC(Host(), screen);
+        pic.SetStill(0);
+    }
+    if (!hosted) return 0;
     HDC dc = GetDC(Host());
     for (int fill = 0; fill < 3; ++fill) pic.Draw(dc, fill, 0, 0, 32, 32);
     // Every frame composed once, whatever its delays.

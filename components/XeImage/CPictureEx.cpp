@@ -547,8 +547,14 @@ int CPictureEx::Draw(HDC dc, int fillType, int left, int top, int right, int bot
     if (!m_initialised) return 0;
     if (m_gif && m_frames.size() > 1) {
         // What lies behind shows through the frames' transparent pixels.
-        if (dc && m_canvas)
-            BitBlt(m_canvas, 0, 0, right - left, bottom - top, dc, left, top, SRCCOPY);
+        if (dc && m_canvas) BitBlt(m_canvas, 0, 0, right - left, bottom - top, dc, left, top, SRCCOPY);
+        if (m_stillMode) {
+            if (!dc || !m_canvas) return 0;
+            bool ok = false;
+            RenderFrame(0, m_canvas, &ok);
+            if (ok) DrawCanvas(dc);
+            return ok ? 1 : 0;
+        }
         if (!m_finished && !m_playing && !m_timer)
             StartAnimation();
         else if (m_finished || m_playing)

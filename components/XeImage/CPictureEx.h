@@ -63,6 +63,10 @@ public:
     int IsPlaying() const { return m_playing; }
 
     void SetBkColor(COLORREF color);
+    // In still mode an animated GIF draws its first frame into the DC it is given and
+    // starts no timer (a grid cell repaints its pictures itself).
+    void SetStill(int still) { m_stillMode = still; }
+    int IsStill() const { return m_stillMode; }
     COLORREF GetBkColor() const { return m_background; }
     void SetPaintRect(const RECT& rect) { m_paint = rect; }
     const RECT& GetPaintRect() const { return m_paint; }
@@ -131,6 +135,7 @@ public:
 
 private:
     int MakeCanvas(int width, int height);
+    int m_stillMode = 0;
     void FreeCanvas();
     void FreeSaved();
     void RenderFrame(size_t i, HDC dc, bool* ok);

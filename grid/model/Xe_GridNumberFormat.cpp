@@ -263,12 +263,14 @@ int Xe_RegExprFilter::Check(WCHAR c) const {
 // ---- the module's defaults
 
 namespace {
-Xe_GridNumberFormat g_defaultNumberFormat;
 Xe_GridCurrencyFormat g_defaultCurrencyFormat;
 } // namespace
 
+// The paint pass resets it to the locale of its grid: each user-interface thread has
+// its own, made from the system's default on the thread's first use.
 Xe_GridNumberFormat& XeGridDefaultNumberFormat() {
-    return g_defaultNumberFormat;
+    thread_local Xe_GridNumberFormat format(LOCALE_SYSTEM_DEFAULT);
+    return format;
 }
 
 Xe_GridCurrencyFormat& XeGridDefaultCurrencyFormat() {

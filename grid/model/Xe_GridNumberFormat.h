@@ -92,6 +92,7 @@ struct Xe_GridLocaleOptions {
 };
 Xe_GridLocaleOptions& XeGridLocaleOptions();
 
-// The module's default formats, of the system's default locale.
+// The module's default formats, of the system's default locale; the number format is
+// one per thread.
 Xe_GridNumberFormat& XeGridDefaultNumberFormat();
 Xe_GridCurrencyFormat& XeGridDefaultCurrencyFormat();

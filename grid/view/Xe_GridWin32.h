@@ -18,6 +18,7 @@
 #include "XeBaseLib/Xe_PtrList.h"
 
 class Xe_Grid;
+class Xe_Dataset;
 
 class Xe_GridWin32 : public CWnd {
     DECLARE_DYNAMIC(Xe_GridWin32)
@@ -42,11 +43,62 @@ public:
     void SetGridBorder(int borderCode);
     // The scroll bars from the grid's scroll state.
     void ResetScrollPos(int applyRegion, int unused);
-    // Repaints the bands, rows, cells or columns named. Until the paint pass is
-    // built it counts its calls.
+    // Repaints the bands, rows, cells or columns named at once, through a client
+    // device context. Nothing before creation, while redrawing is off, while the grid
+    // initialises or while the window is hidden.
     void InvalidateGrid(int head, int summary, int body, int row, int cell, int column, int now,
                         int erase);
+    // One paint pass into dc: head and summary when asked, rowCount rows from the top
+    // row plus rowOffset; colCount < 0 on a grid that is not pivot the plain layout.
+    // cell >= 0 draws only that cell of each row while double buffering is off.
+    // Repaints asked for, drawn or not.
     int m_InvalidateCount = 0;
+    int PaintDC(HDC dc, int drawHead, int drawSumm, int rowOffset, int rowCount, int colOffset,
+                int colCount, const RECT& extent, int cell, int spare1, int spare2);
+    // The part of the client rectangle that lies inside the parent window horizontally.
+    void GetGridBoundRect(RECT& rect) const;
+    // The pivot columns under a rectangle's horizontal extent; 0.
+    int GetBoundRowCol(const RECT& rect, int& first, int& count) const;
+    // One row of one band of the plain layout.
+    int DrawCells(HDC dc, int bandKind, int selected, int isCurrentRow, int cellSelect,
+                  int currentCell, Xe_GridCellList& cells, Xe_GridUnitList& units,
+                  Xe_Dataset* dataset, int row, int cell, int lineCode, RECT& bandRect,
+                  DWORD bkColor, DWORD textColor, DWORD lineColor, int spare1, DWORD endLineColor,
+                  int endLine, DWORD vLineColor, int useDBuff);
+    // The window frame of a border code (see SetGridBorder); 0.
+    int DrawWindowBorder2(HDC dc, const RECT& rect, int borderCode, COLORREF borderColor,
+                          COLORREF shadowColor, COLORREF hilightColor, COLORREF darkShadowColor,
+                          COLORREF faceColor);
+
+    // ---- one cell
+    int DrawCell(HDC dc, RECT content, RECT full, int partKind, int selected, Xe_GridCell* cell,
+                 Xe_Dataset* dataset, int alignOverride, const Xe_WString& text, int row,
+                 int pivotColumn, DWORD bkColor, DWORD textColor, int borderFlags,
+                 int suppression, int realRow);
+    void DrawCellText(HDC dc, const RECT& visible, RECT textRect, int hAlign, int vCode,
+                      const Xe_WString& text, int rtlCode, Xe_GridCell* cell, int row,
+                      int pivotColumn, int partKind);
+    void DrawCellTextSupp(HDC dc, const RECT& visible, const RECT& cellRect, int hAlign, int vCode,
+                          const Xe_WString& text, Xe_GridCell* cell, int suppression,
+                          int wordWrap, int row, int pivotColumn, int partKind);
+    int DrawBorder(HDC dc, const RECT& rect, int suppressLine, int suppression, int lineCode,
+                   DWORD lineColor, int borderFlags, DWORD endLineColor, DWORD vLineColor,
+                   DWORD bkColor);
+    int DrawSummaryBorder(HDC dc, DWORD lineColor, DWORD endLineColor);
+    static int DeflateCellRect(RECT& rect, int suppressLine, int lineCode, int vertical);
+    static int InflateCellRect(RECT& rect, int suppressLine, int lineCode, int vertical);
+    static int IntersectRect(RECT& rect, const RECT& clip);
+    // The cached bitmap of an image id, loaded through the container once (a failed
+    // load stays cached as null).
+    HBITMAP GetBitmap(const Xe_WString& imageId);
+    DWORD GetDefBKColor(int kind);
+    DWORD GetDefColor(int kind);
+    COLORREF GetRealBKColor(int kind, DWORD color);
+    COLORREF GetRealColor(int kind, DWORD color);
+    static int GetLineCount(const WCHAR* text);
+    UINT GetDrawRtlStyle(int code);
+    int IsExpandOver(Xe_GridCell* cell, int row, int pivotColumn, POINT point);
+    int ExpandOverOut(int bandKind, int row, int cellIndex, int pivotColumn, POINT point);
     // The client size; 0, 0 without a window.
     void CalcArea(int& width, int& height) const;
     // The window size less the border's frame on both sides; 0, 0 without a window.
@@ -171,9 +223,27 @@ public:
     int m_SavedPageSubRows;
     int m_SavedPageSubRowsPart;
     Xe_GridEdit m_Edit;
+    // 1 while this window's pass draws: a pass of this window asked for meanwhile
+    // (a script's message box raised from a cell expression) draws nothing and leaves
+    // the window invalid for the next WM_PAINT instead.
+    int m_Painting = 0;
+
+private:
+    void DrawNoDataArea(HDC dc, RECT& bandRect, DWORD lineColor, DWORD endLineColor);
+    void PaintPlain(HDC dc, int drawHead, int drawSumm, int rowOffset, int rowCount, int cell,
+                    int spare1, int useDBuff);
+    int PassFocusHere() const;
+    // The face of an in-cell button (3D frame or flat box, the inside filled) and its
+    // caption, measured and centred vertically inside it less 2 pixels.
+    void DrawButtonFace(HDC dc, const RECT& r, int pressed, int disabled, int button3d);
+    void DrawButtonCaption(HDC dc, const RECT& button, const Xe_WString& text, UINT flags,
+                           UINT rtlFlags);
 
 protected:
     BOOL OnEraseBkgnd(HDC dc);
+    void OnPaint();
+    LRESULT OnPrintClient(WPARAM dc, LPARAM flags);
+    void OnNcPaint();
     void OnSize(UINT type, int width, int height);
     void OnVScroll(UINT code, UINT pos, HWND bar);
     void OnHScroll(UINT code, UINT pos, HWND bar);

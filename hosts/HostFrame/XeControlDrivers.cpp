@@ -93,6 +93,22 @@ void CKestrovaP::InitSession(LPCWSTR startXml, LONG session) {
     InvokeHelper(8, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR VTS_I4, startXml, session);
 }
 
+void CKestrovaP::CloseSession(LPCWSTR startXml) {
+    InvokeHelper(10, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, startXml);
+}
+
+BOOL CKestrovaP::SetGlobalVariableValue(LPCWSTR startXml, LPCWSTR id, LPCWSTR value) {
+    BOOL r = FALSE;
+    InvokeHelper(13, DISPATCH_METHOD, VT_BOOL, &r, VTS_BSTR VTS_BSTR VTS_BSTR, startXml, id, value);
+    return r;
+}
+
+std::u16string CKestrovaP::GetGlobalVariableValue(LPCWSTR startXml, LPCWSTR id) {
+    std::u16string r;
+    InvokeHelper(14, DISPATCH_METHOD, VT_BSTR, &r, VTS_BSTR VTS_BSTR, startXml, id);
+    return r;
+}
+
 BOOL CKestrovaP::Exit(LPCWSTR startXml) {
     BOOL r = FALSE;
     InvokeHelper(9, DISPATCH_METHOD, VT_BOOL, &r, VTS_BSTR, startXml);

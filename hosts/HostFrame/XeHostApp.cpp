@@ -13,8 +13,17 @@
 
 UINT WM_INSTANCE_ACTIVATE = 0;
 
+namespace {
+XeHostApp* g_registered = nullptr;
+} // namespace
+
 XeHostApp* XeHostApp::Get() {
+    if (g_registered) return g_registered;
     return dynamic_cast<XeHostApp*>(AfxGetApp());
+}
+
+void XeHostApp::Register(XeHostApp* app) {
+    g_registered = app;
 }
 
 int XeWtoi(const WCHAR* s) {

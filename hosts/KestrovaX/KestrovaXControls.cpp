@@ -25,21 +25,10 @@
 #include "XePlatformLib/Xe_Registry.h"
 #include "XeClassLib/Xe_MsgCodes.h"
 
-// The result is the class's own, not the categories'.
 BOOL XeUpdateControlRegistry(COleObjectFactory& factory, BOOL bRegister, UINT typeName, UINT bitmap,
                              DWORD misc) {
-    if (!bRegister) return XeOleUnregisterClassPerUser(factory.GetClassID(), factory.GetProgID());
-    const BOOL ok = XeOleRegisterClassPerUser(factory.GetModule(), factory.GetClassID(), factory.GetProgID(),
-                                              typeName, bitmap, 2, misc, LIBID_KESTROVAXLib,
-                                              KESTROVAXLib_Major, KESTROVAXLib_Minor);
-    if (!ok) return FALSE;
-    const std::pair<const CATID*, const char16_t*> categories[] = {
-        {&CATID_SafeForScripting, u"Controls that are safely scriptable"},
-        {&CATID_SafeForInitializing, u"Controls safely initializable from persistent data"}};
-    for (const auto& [catid, description] : categories)
-        if (SUCCEEDED(XeCreateComponentCategoryPerUser(*catid, description)))
-            XeRegisterClassImplCategoryPerUser(factory.GetClassID(), *catid);
-    return TRUE;
+    return XeUpdateControlRegistryPerUser(factory, bRegister, typeName, bitmap, misc, LIBID_KESTROVAXLib,
+                                          KESTROVAXLib_Major, KESTROVAXLib_Minor);
 }
 
 void XeSetUpControlModule() {

@@ -44,56 +44,6 @@ BOOL Truth(BOOL value) {
     return value ? TRUE : FALSE;
 }
 
-// The words of a QuickTabs text: upper case, split at "&", "," and blanks.
-void Tokens(const Xe_WString& text, Xe_WStrList& out) {
-    Xe_WString upper = text;
-    upper.Trim();
-    upper.MakeUpper();
-    Xe_WString word;
-    for (int i = 0; i <= upper.GetLength(); ++i) {
-        const WCHAR c = i < upper.GetLength() ? upper[i] : u'\0';
-        if (c == u'&' || c == u',' || c == u' ' || c == u'\0') {
-            if (!word.IsEmpty()) out.Add(word);
-            word.Empty();
-        } else {
-            word += c;
-        }
-    }
-}
-
-// One word's part of flags: the horizontal one under hMask, the vertical one under vMask.
-DWORD ApplyWord(DWORD flags, const Xe_WString& word, DWORD hMask, DWORD vMask, DWORD middle,
-                DWORD bottom) {
-    if (word.Compare(u"LEFT") == 0) return (flags & ~hMask) | XE_QT_LEFT;
-    if (word.Compare(u"CENTER") == 0) return (flags & ~hMask) | XE_QT_CENTER;
-    if (word.Compare(u"RIGHT") == 0) return (flags & ~hMask) | XE_QT_RIGHT;
-    if (word.Compare(u"TOP") == 0) return flags & ~vMask;
-    if (word.Compare(u"MIDDLE") == 0) return (flags & ~vMask) | middle;
-    if (word.Compare(u"BOTTOM") == 0) return (flags & ~vMask) | bottom;
-    return flags;
-}
-
-DWORD ParseFlags(const Xe_WString& text, DWORD start, DWORD hMask, DWORD vMask, DWORD middle,
-                 DWORD bottom) {
-    Xe_WStrList words;
-    Tokens(text, words);
-    DWORD flags = start;
-    for (int i = 0; i < words.Count(); ++i)
-        flags = ApplyWord(flags, *words.GetItemNN(i), hMask, vMask, middle, bottom);
-    return flags;
-}
-
-Xe_WString FlagsText(DWORD flags, DWORD hMask, DWORD vMask, DWORD bottom) {
-    const DWORD h = flags & hMask, v = flags & vMask;
-    Xe_WString text = h == XE_QT_LEFT ? u"LEFT" : h == XE_QT_RIGHT ? u"RIGHT" : u"CENTER";
-    text += v == 0 ? u",TOP" : v == bottom ? u",BOTTOM" : u",MIDDLE";
-    return text;
-}
-
-// Text alignment in the system's text-drawing values.
-constexpr DWORD kAlignH = 0x3, kAlignV = 0xC, kAlignMiddle = 0x4, kAlignBottom = 0x8;
-constexpr DWORD kLayoutH = 0xF, kLayoutV = 0xF0;
-
 } // namespace
 
 IMPLEMENT_DYNCREATE(CKestrovaXCtrl, COleControl)
@@ -140,45 +90,10 @@ XE_HOST_EVENT_MAP_STOCK(KESTROVAX_EVENTS)
 #undef XE_ARG
 END_EVENT_MAP()
 
-// ---- the QuickTabs picture
-
-CQuickTabsPicture::CQuickTabsPicture(CKestrovaXCtrl* owner)
-    : CDataPathProperty(owner), m_pOwner(owner) {}
-
-CQuickTabsPicture::~CQuickTabsPicture() {
-    DestroyBitmap();
-}
-
-void CQuickTabsPicture::DestroyBitmap() {
-    if (m_hBitmap) m_image.DestroyBitmap(m_hBitmap);
-    m_hBitmap = nullptr;
-}
-
-void CQuickTabsPicture::OnDataAvailable(DWORD, DWORD bscfFlag) {
-    if (!(bscfFlag & BSCF_LASTDATANOTIFICATION)) return;
-    DestroyBitmap();
-    const ULONGLONG length = GetLength();
-    SeekToBegin();
-    m_image.m_bytes.SetSize(0);
-    if (length > 0) {
-        BYTE* bytes = m_image.m_bytes.GetSafeBuffer((LONG)length);
-        const UINT read = bytes ? Read(bytes, (UINT)length) : 0;
-        m_image.m_bytes.SetSize((LONG)read);
-    }
-    m_image.m_nKind = 0;
-    m_hBitmap = m_image.CreateBitmap();
-    if (m_pOwner) m_pOwner->InvalidateControl();
-}
-
-void CQuickTabsPicture::OnStopBinding(HRESULT, LPCWSTR) {
-    if (m_pOwner) m_pOwner->OnPictureStopped();
-}
-
 // ---- life
 
 CKestrovaXCtrl::CKestrovaXCtrl()
-    : Xe_HostEventForwarder(*this, FormControlEvents(), kSource), m_strInitBKText(u"KestrovaX 3.2"),
-      m_picture(this) {
+    : Xe_HostEventForwarder(*this, FormControlEvents(), kSource), m_strInitBKText(u"KestrovaX 3.2") {
     InitializeIIDs(&DIID__DKestrovaX, &DIID__DKestrovaXEvents);
 }
 
@@ -269,46 +184,7 @@ void CKestrovaXCtrl::DoPropExchange(CPropExchange* px) {
     text(u"InitBKText", m_strInitBKText, u"KestrovaX 3.2");
     PX_Bool(px, u"EnableScroll", m_bEnableScroll, TRUE);
 
-    auto quickTabs = [&](LPCWSTR name, const Xe_WString& now, LPCWSTR def,
-                         void (CKestrovaXCtrl::*apply)(const Xe_WString&)) {
-        std::u16string value = px->IsLoading() ? std::u16string() : U16(now);
-        PX_String(px, name, value, def);
-        if (px->IsLoading()) (this->*apply)(Xe(value));
-    };
-    quickTabs(u"QuickTabsImage", m_strQuickTabsImage, u"", &CKestrovaXCtrl::ApplyPicturePath);
-    quickTabs(u"QuickTabsImageLayout", PictureLayoutText(m_nPictureLayout), u"CENTER,MIDDLE",
-              &CKestrovaXCtrl::ApplyPictureLayout);
-    quickTabs(u"QuickTabsText", m_strQuickTabsText, u"", &CKestrovaXCtrl::SetQuickTabsTextValue);
-    quickTabs(u"QuickTabsTextAlign", TextAlignText(m_nTextAlign), u"TOP,MIDDLE",
-              &CKestrovaXCtrl::ApplyTextAlign);
-    quickTabs(u"QuickTabsTextFont", m_quickTabsTextFont.GetStr(), u"Default,-1",
-              &CKestrovaXCtrl::ApplyTextFont);
-}
-
-// ---- the QuickTabs texts
-
-DWORD CKestrovaXCtrl::ParsePictureLayout(const Xe_WString& text) {
-    Xe_WString upper = text;
-    upper.Trim();
-    upper.MakeUpper();
-    if (upper.Compare(u"STRETCH") == 0) return XE_QT_STRETCH;
-    if (upper.Compare(u"TILE") == 0) return XE_QT_TILE;
-    return ParseFlags(upper, XE_QT_CENTER | XE_QT_MIDDLE, kLayoutH, kLayoutV, XE_QT_MIDDLE,
-                      XE_QT_BOTTOM);
-}
-
-Xe_WString CKestrovaXCtrl::PictureLayoutText(DWORD flags) {
-    if (flags & XE_QT_STRETCH) return Xe_WString(u"STRETCH");
-    if (flags & XE_QT_TILE) return Xe_WString(u"TILE");
-    return FlagsText(flags, kLayoutH, kLayoutV, XE_QT_BOTTOM);
-}
-
-DWORD CKestrovaXCtrl::ParseTextAlign(const Xe_WString& text) {
-    return ParseFlags(text, XE_QT_CENTER, kAlignH, kAlignV, kAlignMiddle, kAlignBottom);
-}
-
-Xe_WString CKestrovaXCtrl::TextAlignText(DWORD flags) {
-    return FlagsText(flags, kAlignH, kAlignV, kAlignBottom);
+    m_quickTabs.Exchange(px);
 }
 
 Xe_WString CKestrovaXCtrl::DecodeSiteKey(const Xe_WString& siteKey) {
@@ -322,67 +198,6 @@ Xe_WString CKestrovaXCtrl::DecodeSiteKey(const Xe_WString& siteKey) {
         name += c;
     }
     return name;
-}
-
-void CKestrovaXCtrl::ApplyPictureLayout(const Xe_WString& text) {
-    m_nPictureLayout = ParsePictureLayout(text);
-}
-
-void CKestrovaXCtrl::ApplyTextAlign(const Xe_WString& text) {
-    m_nTextAlign = ParseTextAlign(text);
-}
-
-void CKestrovaXCtrl::SetQuickTabsTextValue(const Xe_WString& text) {
-    m_strQuickTabsText = text;
-}
-
-void CKestrovaXCtrl::ApplyTextFont(const Xe_WString& text) {
-    int changed = 0;
-    m_quickTabsTextFont.SetStr(text, changed);
-    CompleteTextFont();
-}
-
-void CKestrovaXCtrl::CompleteTextFont() {
-    const bool face = m_quickTabsTextFont.m_strFace.CompareNoCase(u"Default") == 0;
-    const bool size = m_quickTabsTextFont.m_nSize == -1;
-    if (!face && !size) return;
-    IFontDisp* ambient = AmbientFont();
-    IFont* font = nullptr;
-    if (ambient) ambient->QueryInterface(IID_IFont, (void**)&font);
-    if (font) {
-        if (face) {
-            BSTR name = nullptr;
-            if (SUCCEEDED(font->get_Name(&name)) && name)
-                m_quickTabsTextFont.m_strFace = Xe_WString(name);
-            SysFreeString(name);
-        }
-        if (size) {
-            CY cy{};
-            if (SUCCEEDED(font->get_Size(&cy)))
-                m_quickTabsTextFont.m_nSize = (int)(cy.int64 / 10000);
-        }
-        font->Release();
-    }
-    if (ambient) ambient->Release();
-}
-
-void CKestrovaXCtrl::ApplyPicturePath(const Xe_WString& path) {
-    m_strQuickTabsImage = path;
-    // Without a site nobody says whether the control runs for a user: a state loaded
-    // into a bare object fetches nothing.
-    if (!GetClientSite() || !AmbientUserMode()) return;
-    if (path.IsEmpty()) {
-        // Stopping reports the end of the transfer, which counts it off.
-        m_picture.Close();
-        return;
-    }
-    if (++m_nPendingDownloads == 1) InternalSetReadyState(READYSTATE_LOADING);
-    if (!m_picture.Open((const WCHAR*)path, this)) OnPictureStopped();
-}
-
-void CKestrovaXCtrl::OnPictureStopped() {
-    if (m_nPendingDownloads > 0) --m_nPendingDownloads;
-    if (m_nPendingDownloads == 0) InternalSetReadyState(READYSTATE_COMPLETE);
 }
 
 // ---- properties
@@ -637,43 +452,43 @@ void CKestrovaXCtrl::SetIPlatformGlobal(LPUNKNOWN value) {
 }
 
 std::u16string CKestrovaXCtrl::GetQuickTabsImage() {
-    return U16(m_strQuickTabsImage);
+    return U16(m_quickTabs.GetImagePath());
 }
 
 void CKestrovaXCtrl::SetQuickTabsImage(LPCOLESTR value) {
-    ApplyPicturePath(Xe(value));
+    m_quickTabs.SetImagePath(Xe(value));
 }
 
 std::u16string CKestrovaXCtrl::GetQuickTabsImageLayout() {
-    return U16(PictureLayoutText(m_nPictureLayout));
+    return U16(m_quickTabs.GetLayoutText());
 }
 
 void CKestrovaXCtrl::SetQuickTabsImageLayout(LPCOLESTR value) {
-    ApplyPictureLayout(Xe(value));
+    m_quickTabs.SetLayout(Xe(value));
 }
 
 std::u16string CKestrovaXCtrl::GetQuickTabsText() {
-    return U16(m_strQuickTabsText);
+    return U16(m_quickTabs.GetText());
 }
 
 void CKestrovaXCtrl::SetQuickTabsText(LPCOLESTR value) {
-    SetQuickTabsTextValue(Xe(value));
+    m_quickTabs.SetText(Xe(value));
 }
 
 std::u16string CKestrovaXCtrl::GetQuickTabsTextAlign() {
-    return U16(TextAlignText(m_nTextAlign));
+    return U16(m_quickTabs.GetAlignText());
 }
 
 void CKestrovaXCtrl::SetQuickTabsTextAlign(LPCOLESTR value) {
-    ApplyTextAlign(Xe(value));
+    m_quickTabs.SetAlign(Xe(value));
 }
 
 std::u16string CKestrovaXCtrl::GetQuickTabsTextFont() {
-    return U16(m_quickTabsTextFont.GetStr());
+    return U16(m_quickTabs.GetFontText());
 }
 
 void CKestrovaXCtrl::SetQuickTabsTextFont(LPCOLESTR value) {
-    ApplyTextFont(Xe(value));
+    m_quickTabs.SetFont(Xe(value));
 }
 
 // A page never learns the value a program handed over, and cannot set one.

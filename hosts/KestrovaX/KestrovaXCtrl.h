@@ -12,8 +12,8 @@
 
 #include "hosts/KestrovaX/KestrovaXForwarding.h"
 #include "hosts/KestrovaX/KestrovaXPaths.h"
-#include "XePlatformLib/Xe_FontInfo.h"
-#include "XePlatformLib/Xe_ImageItem.h"
+#include "hosts/KestrovaX/XeQuickTabs.h"
+#include "hosts/KestrovaX/Xe_PlatformEventOverrides.h"
 #include "XeClassLib/Xe_Variant.h"
 #include "XeBaseLib/Xe_WString.h"
 
@@ -22,25 +22,6 @@ class Xe_Container;
 class Xe_KestrovaForm;
 class Xe_PlatformGlobal;
 
-// The QuickTabs picture: the bytes of the image path, read in the background, become
-// the picture the control draws when no form covers it.
-class CQuickTabsPicture : public CDataPathProperty {
-public:
-    explicit CQuickTabsPicture(CKestrovaXCtrl* owner);
-    ~CQuickTabsPicture() override;
-    void OnDataAvailable(DWORD size, DWORD bscfFlag) override;
-    void OnStopBinding(HRESULT hresult, LPCWSTR error) override;
-    // Lets the picture's bitmap go.
-    void DestroyBitmap();
-    HBITMAP GetBitmap() const { return m_image.GetBitmap(); }
-
-    Xe_ImageItem m_image;
-
-private:
-    CKestrovaXCtrl* m_pOwner;
-    HBITMAP m_hBitmap = nullptr; // the reference taken on m_image's bitmap
-};
-
 // The hosted ActiveX control around the focused window below stop (a control or a
 // dialog window) is offered the message: 1 when it took it, -1 when it did not, 0 when
 // there is none; its window in *found.
@@ -48,18 +29,6 @@ int XeHostedAccelerator(HWND stop, MSG* msg, HWND* found);
 
 // Posted to the control window when the application exits: the form goes.
 #define XE_WM_KESTROVAX_RELEASEFORM 0x709
-
-// Layout flags of the QuickTabs picture and alignment of its text.
-enum : DWORD {
-    XE_QT_LEFT = 0x0,
-    XE_QT_CENTER = 0x1,
-    XE_QT_RIGHT = 0x2,
-    XE_QT_TOP = 0x00,
-    XE_QT_MIDDLE = 0x10,
-    XE_QT_BOTTOM = 0x20,
-    XE_QT_TILE = 0x4000,
-    XE_QT_STRETCH = 0x8000,
-};
 
 class CKestrovaXCtrl : public COleControl, public Xe_HostEventForwarder, public Xe_KestrovaPaths {
     DECLARE_DYNCREATE(CKestrovaXCtrl)
@@ -108,13 +77,6 @@ public:
     void FireVisible(BOOL show);
     void FireLButtonDown(LONG flags, LONG x, LONG y);
 
-    // ---- parsing of the QuickTabs texts
-    // The layout flags of a layout text, and the text of flags.
-    static DWORD ParsePictureLayout(const Xe_WString& text);
-    static Xe_WString PictureLayoutText(DWORD flags);
-    // The alignment flags of an alignment text, and the text of flags.
-    static DWORD ParseTextAlign(const Xe_WString& text);
-    static Xe_WString TextAlignText(DWORD flags);
     // The site name a site key decodes to: its Base64 bytes read as UTF-16 text, up to a
     // NUL or half the byte count.
     static Xe_WString DecodeSiteKey(const Xe_WString& siteKey);
@@ -123,14 +85,11 @@ public:
     Xe_PlatformGlobal* GetPlatformGlobal() const { return m_pPlatformGlobal; }
     const Xe_WString& GetSiteName() const { return m_strSiteName; }
     const Xe_WString& GetCacheFolderText() const { return m_strCacheFolder; }
-    DWORD GetPictureLayout() const { return m_nPictureLayout; }
-    DWORD GetTextAlign() const { return m_nTextAlign; }
-    const Xe_FontInfo& GetTextFont() const { return m_quickTabsTextFont; }
-    LONG GetPendingDownloads() const { return m_nPendingDownloads; }
-    HBITMAP GetPictureBitmap() const { return m_picture.GetBitmap(); }
-
-    // ---- the picture's transfers
-    void OnPictureStopped();
+    DWORD GetPictureLayout() const { return m_quickTabs.m_nLayout; }
+    DWORD GetTextAlign() const { return m_quickTabs.m_nAlign; }
+    const Xe_FontInfo& GetTextFont() const { return m_quickTabs.m_font; }
+    LONG GetPendingDownloads() const { return m_quickTabs.m_nPending; }
+    HBITMAP GetPictureBitmap() const { return m_quickTabs.m_picture.GetBitmap(); }
 
     // ---- the window as its container and its user meet it
     // Keys and clicks between the container, the form and its hosted controls: see
@@ -300,26 +259,6 @@ protected:
     DECLARE_EVENT_MAP()
 
 private:
-    class XViewObject : public IViewObject2 {
-    public:
-        explicit XViewObject(CKestrovaXCtrl* owner) : m_pOwner(owner) {}
-        HRESULT QueryInterface(REFIID iid, void** out) override;
-        ULONG AddRef() override;
-        ULONG Release() override;
-        HRESULT Draw(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* device, HDC info,
-                     HDC dc, LPCRECTL bounds, LPCRECTL windowBounds, BOOL (*cont)(ULONG_PTR),
-                     ULONG_PTR contArg) override;
-        HRESULT GetColorSet(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* device,
-                            HDC info, LOGPALETTE** out) override;
-        HRESULT Freeze(DWORD aspect, LONG index, void* aspectInfo, DWORD* freeze) override;
-        HRESULT Unfreeze(DWORD freeze) override;
-        HRESULT SetAdvise(DWORD aspects, DWORD advf, IAdviseSink* sink) override;
-        HRESULT GetAdvise(DWORD* aspects, DWORD* advf, IAdviseSink** sink) override;
-        HRESULT GetExtent(DWORD aspect, LONG index, DVTARGETDEVICE* device, SIZEL* size) override;
-
-    private:
-        CKestrovaXCtrl* m_pOwner;
-    };
     // Keyboard routing of PreTranslateMessage, past the early cases.
     int RouteKeyDown(MSG* msg, bool locked, bool inGrid);
     // The class library's own pre-translation when the message is for the control
@@ -328,17 +267,9 @@ private:
     // The QuickTabs face a container draws.
     void DrawQuickTabs(HDC dc, const RECT& bounds);
 
-    XViewObject m_xViewObject{this};
+    XeContentViewObject m_xViewObject{this, &m_bContainerDrawing};
     // The context the selected-context walk ends at; null without one.
     Xe_Container* SelectedWalk() const;
-    // Applies the QuickTabs texts through the same code as their puts.
-    void ApplyPictureLayout(const Xe_WString& text);
-    void ApplyTextAlign(const Xe_WString& text);
-    void ApplyTextFont(const Xe_WString& text);
-    void ApplyPicturePath(const Xe_WString& path);
-    void SetQuickTabsTextValue(const Xe_WString& text);
-    // The ambient font's face and size fill the parts of the font left to the default.
-    void CompleteTextFont();
     IDispatch* Self();
     // The host's events behind the platform's requests: see the source.
     void SizeTopForm();
@@ -388,13 +319,7 @@ private:
     int m_nInHtmlDocument = -1; // -1 not asked yet
     BOOL m_bContainerDrawing = FALSE;
     // 20. - 22.
-    CQuickTabsPicture m_picture;
-    Xe_WString m_strQuickTabsImage;
-    Xe_WString m_strQuickTabsText;
-    DWORD m_nTextAlign = XE_QT_CENTER;
-    DWORD m_nPictureLayout = XE_QT_CENTER | XE_QT_MIDDLE;
-    Xe_FontInfo m_quickTabsTextFont;
-    LONG m_nPendingDownloads = 0;
+    XeQuickTabs m_quickTabs{this};
     // 25. - 27.
     BOOL m_bCtrlEnterDown = FALSE;
     BOOL m_bSyntheticKeyUp = FALSE;

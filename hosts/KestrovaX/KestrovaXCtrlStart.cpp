@@ -2,7 +2,6 @@
 // per-user registry, the platform global found or made and initialised, the top form
 // made in the control window and asked for its document; and the way back.
 #include <xeport/file.h>
-#include <xeport/htmlsite.h>
 #include <xeport/msgbox.h>
 #include <xeport/oleobject.h>
 #include <xeport/sysdir.h>
@@ -91,10 +90,9 @@ Xe_WString CKestrovaXCtrl::GetCacheFolder() {
 
 int CKestrovaXCtrl::IsInHtmlDocument() {
     if (m_nInHtmlDocument >= 0) return m_nInHtmlDocument;
-    IOleClientSite* site = GetClientSite();
     // Before the container gave its site nothing is known yet.
-    if (!site) return 0;
-    const int html = xeport::SiteIsInHtmlDocument(site) ? 1 : 0;
+    if (!GetClientSite()) return 0;
+    const int html = XeSiteIsHtmlDocument(*this) ? 1 : 0;
     m_nInHtmlDocument = html;
     return html;
 }
@@ -224,5 +222,5 @@ void CKestrovaXCtrl::ReleaseForm() {
         m_pForm = nullptr;
         delete form;
     }
-    m_picture.DestroyBitmap();
+    m_quickTabs.m_picture.DestroyBitmap();
 }

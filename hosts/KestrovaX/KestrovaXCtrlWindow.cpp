@@ -36,11 +36,8 @@ constexpr DWORD kFocusVerbMoving = 0x4;
 // The platform global's input-ignore bit.
 constexpr int kIgnoreInput = 0x1;
 
-// Single line, no prefix; centred both ways for the initial text.
-constexpr UINT kQuickTabsText = DT_SINGLELINE | DT_NOPREFIX;
+// Single line, no prefix, centred both ways for the initial text.
 constexpr UINT kInitialText = DT_SINGLELINE | DT_NOPREFIX | DT_CENTER | DT_VCENTER;
-// The colour the QuickTabs picture leaves transparent: teal.
-constexpr COLORREF kPictureKey = RGB(0, 128, 128);
 
 bool IsKeyboard(UINT message) {
     return message >= WM_KEYFIRST && message <= 0x108;
@@ -445,56 +442,10 @@ void CKestrovaXCtrl::OnDraw(HDC dc, const RECT& bounds, const RECT&) {
 }
 
 void CKestrovaXCtrl::DrawQuickTabs(HDC dc, const RECT& bounds) {
-    // The container's own value wins over the class library's, but a system colour
-    // index is still an index: it is translated like any other.
-    OLE_COLOR ambient = AmbientBackColor();
-    LONG raw = 0;
-    if (GetAmbientProperty(DISPID_AMBIENT_BACKCOLOR, VT_I4, &raw)) ambient = (OLE_COLOR)raw;
-    COLORREF colour = 0;
-    if (FAILED(OleTranslateColor(ambient, nullptr, &colour))) colour = GetSysColor(COLOR_WINDOW);
-    RECT r = bounds;
-    const HBRUSH brush = CreateSolidBrush(colour);
-    ::FillRect(dc, &r, brush);
-    DeleteObject(brush);
-    const HBITMAP bitmap = GetPictureBitmap();
-    BITMAP info{};
-    if (!m_strQuickTabsImage.IsEmpty() && bitmap && GetObjectW(bitmap, sizeof info, &info)) {
-        const int width = r.right - r.left, height = r.bottom - r.top;
-        const int bw = info.bmWidth, bh = info.bmHeight;
-        if (m_nPictureLayout & XE_QT_STRETCH) {
-            DrawStrechTransparentBitmap(dc, bitmap, r.left, r.top, width, height, kPictureKey, 0, 0, 0, 0);
-        } else if ((m_nPictureLayout & XE_QT_TILE) && bw > 0 && bh > 0) {
-            // Tiles cover the rectangle where it lies, clipped to it.
-            const int saved = SaveDC(dc);
-            IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-            for (int y = r.top; y < r.bottom; y += bh)
-                for (int x = r.left; x < r.right; x += bw)
-                    DrawTransparentBitmap(dc, bitmap, x, y, kPictureKey, 0, 0, bw, bh);
-            RestoreDC(dc, saved);
-        } else {
-            const DWORD h = m_nPictureLayout & 0xF, v = m_nPictureLayout & 0xF0;
-            const int x = h == XE_QT_CENTER ? r.left + (width - bw) / 2
-                          : h == XE_QT_RIGHT ? r.right - bw
-                                             : r.left;
-            const int y = v == XE_QT_MIDDLE ? r.top + (height - bh) / 2
-                          : v == XE_QT_BOTTOM ? r.bottom - bh
-                                              : r.top;
-            DrawTransparentBitmap(dc, bitmap, x, y, kPictureKey, 0, 0, bw, bh);
-        }
-    }
-    SetBkColor(dc, colour);
     Xe_PlatformGlobal* global = m_pForm->GetPlatformGlobal();
-    const HFONT font = global ? global->CreateFontW(m_quickTabsTextFont) : nullptr;
-    const HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    if (!m_strQuickTabsText.IsEmpty())
-        DrawTextW(dc, (const WCHAR*)m_strQuickTabsText, m_strQuickTabsText.GetLength(), &r,
-                  m_nTextAlign | kQuickTabsText);
-    else
-        DrawTextW(dc, (const WCHAR*)m_strInitBKText, m_strInitBKText.GetLength(), &r, kQuickTabsText);
-    if (font) {
-        SelectObject(dc, old);
-        DeleteObject(font);
-    }
+    const HFONT font = global ? global->CreateFontW(m_quickTabs.m_font) : nullptr;
+    m_quickTabs.Draw(dc, bounds, XeQuickTabs::Background(*this), font, m_strInitBKText);
+    if (font) DeleteObject(font);
 }
 
 // ---- the view object
@@ -504,55 +455,3 @@ LPUNKNOWN CKestrovaXCtrl::GetInterfaceHook(REFIID iid) {
     return COleControl::GetInterfaceHook(iid);
 }
 
-HRESULT CKestrovaXCtrl::XViewObject::QueryInterface(REFIID iid, void** out) {
-    return m_pOwner->GetControllingUnknown()->QueryInterface(iid, out);
-}
-
-ULONG CKestrovaXCtrl::XViewObject::AddRef() {
-    return m_pOwner->GetControllingUnknown()->AddRef();
-}
-
-ULONG CKestrovaXCtrl::XViewObject::Release() {
-    return m_pOwner->GetControllingUnknown()->Release();
-}
-
-HRESULT CKestrovaXCtrl::XViewObject::Draw(DWORD aspect, LONG index, void* aspectInfo,
-                                          DVTARGETDEVICE* device, HDC info, HDC dc, LPCRECTL bounds,
-                                          LPCRECTL windowBounds, BOOL (*cont)(ULONG_PTR),
-                                          ULONG_PTR contArg) {
-    IViewObject2* base = m_pOwner->GetDefaultViewObject();
-    if (aspect != DVASPECT_CONTENT)
-        return base->Draw(aspect, index, aspectInfo, device, info, dc, bounds, windowBounds, cont, contArg);
-    m_pOwner->m_bContainerDrawing = TRUE;
-    const HRESULT hr =
-        base->Draw(aspect, index, aspectInfo, device, info, dc, bounds, windowBounds, cont, contArg);
-    m_pOwner->m_bContainerDrawing = FALSE;
-    return hr;
-}
-
-HRESULT CKestrovaXCtrl::XViewObject::GetColorSet(DWORD aspect, LONG index, void* aspectInfo,
-                                                 DVTARGETDEVICE* device, HDC info, LOGPALETTE** out) {
-    return m_pOwner->GetDefaultViewObject()->GetColorSet(aspect, index, aspectInfo, device, info, out);
-}
-
-HRESULT CKestrovaXCtrl::XViewObject::Freeze(DWORD, LONG, void*, DWORD* freeze) {
-    if (freeze) *freeze = 0;
-    return E_NOTIMPL;
-}
-
-HRESULT CKestrovaXCtrl::XViewObject::Unfreeze(DWORD) {
-    return E_NOTIMPL;
-}
-
-HRESULT CKestrovaXCtrl::XViewObject::SetAdvise(DWORD aspects, DWORD advf, IAdviseSink* sink) {
-    return m_pOwner->GetDefaultViewObject()->SetAdvise(aspects, advf, sink);
-}
-
-HRESULT CKestrovaXCtrl::XViewObject::GetAdvise(DWORD* aspects, DWORD* advf, IAdviseSink** sink) {
-    return m_pOwner->GetDefaultViewObject()->GetAdvise(aspects, advf, sink);
-}
-
-HRESULT CKestrovaXCtrl::XViewObject::GetExtent(DWORD aspect, LONG index, DVTARGETDEVICE* device,
-                                               SIZEL* size) {
-    return m_pOwner->GetDefaultViewObject()->GetExtent(aspect, index, device, size);
-}

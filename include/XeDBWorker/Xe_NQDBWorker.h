@@ -44,6 +44,9 @@ constexpr int XE_DBW_ERR_INIT_WORKER = XE_MSG_DBW_INIT_WORKER; // failed to init
 constexpr int XE_DBW_ERR_DB = XE_MSG_DB_DRIVER;                // DB error[Error:%s]%s
 // CallExtAPI without an extension service.
 constexpr int XE_DBW_NO_EXTAPI = -90000;
+// A connection string as scripts may read it: the items whose key is PWD or
+// Password (any case) left out, every other item as it stands.
+XE_DBWORKER_API Xe_WString XeDBWithoutPassword(const Xe_WString& connection);
 // Nested service calls go at most this deep.
 constexpr int XE_DBW_MAX_NESTING = 16;
 

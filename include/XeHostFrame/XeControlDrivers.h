@@ -50,6 +50,9 @@ public:
     BOOL CallScript(LPCWSTR startXml, LPCWSTR expression);
     void AddChildForm(LPCWSTR startXml, LONG formNumber);
     void InitSession(LPCWSTR startXml, LONG session);
+    void CloseSession(LPCWSTR startXml);
+    BOOL SetGlobalVariableValue(LPCWSTR startXml, LPCWSTR id, LPCWSTR value);
+    std::u16string GetGlobalVariableValue(LPCWSTR startXml, LPCWSTR id);
     BOOL Exit(LPCWSTR startXml);
     BOOL IsLoadedPlatformGlobal(LPCWSTR key, LPCWSTR startXml);
     std::u16string GetStartXML(LPCWSTR key);

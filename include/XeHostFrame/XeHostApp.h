@@ -21,8 +21,14 @@ public:
         x = y = cx = cy = 0;
         return FALSE;
     }
-    // The program's application object when it offers this, else null.
+    // The application object the frame classes serve: the one registered, else the
+    // process's application object when it offers this, else null. A control module
+    // registers its own: the process's application object belongs to whatever
+    // program loaded the module (this library is linked into each deliverable, so
+    // the registration is the deliverable's own).
     static XeHostApp* Get();
+    // Null takes the registration back.
+    static void Register(XeHostApp* app);
 };
 
 // The leading decimal integer of a text (blanks skipped, a sign taken), 0 when

@@ -15,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -381,3 +382,11 @@ std::vector<std::u16string> CommandLineArguments(LPCWSTR text) {
 }
 
 } // namespace xeport
+
+namespace {
+std::atomic<UINT> g_errorMode{0};
+} // namespace
+
+UINT SetErrorMode(UINT mode) {
+    return g_errorMode.exchange(mode);
+}

@@ -1,4 +1,5 @@
 // The control module's start and end, and property pages.
+#include <xeport/comreg.h>
 #include <xeport/dialog.h>
 #include <xeport/mfcctl.h>
 #include <xeport/module.h>
@@ -14,6 +15,25 @@
 HINSTANCE XeModuleOfObject(const void* object);
 
 // ---- the control module
+
+BOOL XeUpdateControlRegistryPerUser(COleObjectFactory& factory, BOOL bRegister, UINT typeName,
+                                    UINT bitmap, DWORD misc, REFGUID libId, WORD major, WORD minor) {
+    if (!bRegister) return XeOleUnregisterClassPerUser(factory.GetClassID(), factory.GetProgID());
+    if (!XeOleRegisterClassPerUser(factory.GetModule(), factory.GetClassID(), factory.GetProgID(),
+                                   typeName, bitmap, 2, misc, libId, major, minor))
+        return FALSE;
+    struct Category {
+        const CATID* id;
+        const char16_t* description;
+    };
+    const Category categories[] = {
+        {&CATID_SafeForScripting, u"Controls that are safely scriptable"},
+        {&CATID_SafeForInitializing, u"Controls safely initializable from persistent data"}};
+    for (const Category& c : categories)
+        if (SUCCEEDED(XeCreateComponentCategoryPerUser(*c.id, c.description)))
+            XeRegisterClassImplCategoryPerUser(factory.GetClassID(), *c.id);
+    return TRUE;
+}
 
 COleControlModule::COleControlModule() = default;
 COleControlModule::~COleControlModule() = default;

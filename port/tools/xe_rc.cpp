@@ -4,7 +4,8 @@
 //   xe_rc <script.rc> <output.cpp> [<depfile>]
 //
 // The script holds the statements of a Windows resource script, in UTF-8:
-//   #define NAME value, #include "header" (its #define lines), // and /* */ comments
+//   #define NAME value, #include "header" (its #define lines), #include "other.rc"
+//   (its statements, its files named relative to it), // and /* */ comments
 //   LANGUAGE primary, sub
 //   STRINGTABLE BEGIN id "text" ... END
 //   name BITMAP "file.bmp" | name ICON "file.ico" | name CURSOR "file.cur"
@@ -359,6 +360,26 @@ private:
         return ss.str();
     }
 
+    // The statements of another script, in the middle of this one's.
+    void Include(const fs::path& script) {
+        if (m_including.count(fs::absolute(script).lexically_normal().string()))
+            Fail(m_script.string(), "a script includes itself: " + script.string());
+        const std::string text = ReadFile(script, "script");
+        const std::string key = fs::absolute(script).lexically_normal().string();
+        m_including.insert(key);
+        std::unique_ptr<Lexer> outer = std::move(m_lex);
+        const fs::path outerScript = m_script;
+        const Token outerToken = m_tok;
+        m_script = script;
+        m_lex.reset(new Lexer(text, script.filename().string()));
+        Advance();
+        while (m_tok.kind != Tok::End) Statement();
+        m_lex = std::move(outer);
+        m_script = outerScript;
+        m_tok = outerToken;
+        m_including.erase(key);
+    }
+
     void Directive(const std::string& line, const std::string& where) {
         std::istringstream in(line.substr(1));
         std::string word;
@@ -386,6 +407,12 @@ private:
             const size_t b = rest.find_last_of("\">");
             if (a == std::string::npos || b == a) Fail(where, "bad #include");
             const fs::path header = m_script.parent_path() / rest.substr(a + 1, b - a - 1);
+            // Another resource script is compiled whole, its files named relative to it,
+            // so two programs can carry the same resources from one script.
+            if (UpperAscii(header.extension().string()) == ".RC") {
+                Include(header);
+                return;
+            }
             // Only its #define lines matter; a system header it cannot find is skipped.
             if (!fs::exists(header)) return;
             const std::string text = ReadFile(header, "header");
@@ -1172,6 +1199,7 @@ private:
     std::vector<Resource> m_res;
     std::map<uint16_t, std::map<uint16_t, std::u16string>> m_strings; // by language, then id
     std::set<std::string> m_inputs;
+    std::set<std::string> m_including; // the scripts being read, to refuse a loop
     uint16_t m_language = 0;
     uint16_t m_nextIcon = 0;
     uint16_t m_nextCursor = 0;

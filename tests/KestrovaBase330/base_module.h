@@ -2,26 +2,13 @@
 // in the test's process.
 #pragma once
 
-#include <xeport/module.h>
-#include <xeport/utf.h>
-
-#include <string>
-
-#include "xe_peer.h"
+#include "xe_control_module.h"
 
 inline const std::u16string& BaseModulePath() {
-    static const std::u16string path = xeport::Utf8ToUtf16(XePeerProgram("KestrovaBase330.so"));
+    static const std::u16string path = XeControlModulePath("KestrovaBase330.so");
     return path;
 }
 
-// DllRegisterServer or DllUnregisterServer of the module: its answer, E_FAIL when the
-// module does not load.
 inline HRESULT CallBaseModule(const char* entry) {
-    HMODULE m = LoadLibraryW(BaseModulePath().c_str());
-    if (!m) return E_FAIL;
-    typedef HRESULT (*EntryPoint)();
-    auto call = reinterpret_cast<EntryPoint>(reinterpret_cast<void (*)()>(GetProcAddress(m, entry)));
-    const HRESULT hr = call ? call() : E_NOTIMPL;
-    FreeLibrary(m);
-    return hr;
+    return XeCallControlModule(BaseModulePath(), entry);
 }

@@ -93,31 +93,9 @@ TEST_F(BaseControl, MadeByProgIdItDrawsWhiteWithAnEllipse) {
     EXPECT_TRUE(IsEqualCLSID(clsid, CLSID_KestrovaBase330));
     IOleObject* object = nullptr;
     ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, (void**)&object), S_OK);
-    LPOLESTR type = nullptr;
-    ASSERT_EQ(object->GetUserType(USERCLASSTYPE_FULL, &type), S_OK);
-    EXPECT_EQ(std::u16string(type), u"KestrovaBase330 Control");
-    CoTaskMemFree(type);
-    DWORD misc = 0;
-    object->GetMiscStatus(DVASPECT_CONTENT, &misc);
-    EXPECT_EQ(misc, 0x20091u);
     // Its one page is the empty "General" page.
-    ISpecifyPropertyPages* pages = nullptr;
-    ASSERT_EQ(object->QueryInterface(IID_ISpecifyPropertyPages, (void**)&pages), S_OK);
-    CAUUID ids{};
-    ASSERT_EQ(pages->GetPages(&ids), S_OK);
-    ASSERT_EQ(ids.cElems, 1u);
-    EXPECT_TRUE(IsEqualCLSID(ids.pElems[0], CLSID_KestrovaBase330PropPage));
-    CoTaskMemFree(ids.pElems);
-    pages->Release();
-    IPropertyPage* page = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_KestrovaBase330PropPage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
-                               (void**)&page),
-              S_OK);
-    PROPPAGEINFO info{};
-    ASSERT_EQ(page->GetPageInfo(&info), S_OK);
-    EXPECT_EQ(std::u16string(info.pszTitle), u"General");
-    CoTaskMemFree(info.pszTitle);
-    page->Release();
+    XeExpectControlIdentity(object, u"KestrovaBase330 Control", 0x20091u, CLSID_KestrovaBase330PropPage, u"General");
+    if (HasFatalFailure()) return;
     // The class information comes from the registered library; both interfaces are
     // empty.
     IProvideClassInfo* classInfo = nullptr;

@@ -423,3 +423,29 @@ TEST_F(HostWindow, StillPicturesByFillType) {
 }
 
 } // namespace
+
+TEST_F(HostWindow, StillModeDrawsTheFirstFrameIntoTheContextWithoutATimer) {
+    // Three frames of three colours; the grid draws such a picture cut and centred.
+    GifBuilder g(8, 4);
+    g.Control(10).Image(0, 0, 8, 4, 0);
+    g.Control(10).Image(0, 0, 8, 4, 1);
+    g.Control(10).Image(0, 0, 8, 4, 2);
+    Load(g.Done());
+    ASSERT_EQ(pic.GetFrames().size(), 3u);
+    pic.SetStill(1);
+    Canvas screen(64, 64);
+    // Cut to 6 × 3 at (10, 20).
+    EXPECT_EQ(pic.Draw(screen.dc, CPictureEx::FILL_NONE, 10, 20, 16, 23), 1);
+    EXPECT_FALSE(pic.IsPlaying());
+    EXPECT_EQ(screen.At(10, 20), kColours[0]);
+    EXPECT_EQ(screen.At(15, 22), kColours[0]);
+    EXPECT_EQ(screen.At(16, 22), 0x808080u) << "cut at the rectangle";
+    EXPECT_EQ(screen.At(15, 23), 0x808080u);
+    // Drawn again: still the first frame, and no timer ever ran.
+    Advance(500);
+    Canvas again(64, 64);
+    EXPECT_EQ(pic.Draw(again.dc, CPictureEx::FILL_NONE, 0, 0, 8, 4), 1);
+    EXPECT_EQ(again.At(7, 3), kColours[0]);
+    EXPECT_EQ(pic.GetCurrentFrame(), 0);
+    EXPECT_FALSE(pic.IsPlaying());
+}

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -152,11 +153,24 @@ TEST_F(ModuleResources, ModulesFindTheirOwnHandleAndFile) {
 
 #include <xeport/process.h>
 
+// The resource compiler beside the test program on a script: its exit status, 99
+// when it did not end in time.
+static DWORD CompileScript(const std::string& script, const std::string& output) {
+    const std::u16string program =
+        xeport::Utf8ToUtf16(xeport::ProgramPath().substr(0, xeport::ProgramPath().rfind('/') + 1) + "xe_rc");
+    const std::u16string in = xeport::Utf8ToUtf16(script), out = xeport::Utf8ToUtf16(output);
+    const LPCWSTR args[] = {in.c_str(), out.c_str()};
+    xeport::ProcessHandle* p = xeport::ProcessStart(program.c_str(), args, 2);
+    if (!p) return 98;
+    DWORD code = 99;
+    if (xeport::ProcessWait(p, 20000, &code) != 0) code = 99;
+    xeport::ProcessClose(p);
+    return code;
+}
+
 // The resource compiler stops the build on a script it cannot compile whole.
 TEST(ResourceCompiler, RefusesWhatItCannotCompile) {
     const std::string folder = std::string(std::getenv("XDG_DATA_HOME"));
-    const std::u16string program =
-        xeport::Utf8ToUtf16(xeport::ProgramPath().substr(0, xeport::ProgramPath().rfind('/') + 1) + "xe_rc");
     struct Case {
         const char* script;
         DWORD exit;
@@ -174,13 +188,39 @@ TEST(ResourceCompiler, RefusesWhatItCannotCompile) {
     for (const Case& c : cases) {
         const std::string script = folder + "/s.rc";
         std::ofstream(script, std::ios::binary | std::ios::trunc) << c.script;
-        const std::u16string in = xeport::Utf8ToUtf16(script), out = xeport::Utf8ToUtf16(folder + "/s.cpp");
-        const LPCWSTR args[] = {in.c_str(), out.c_str()};
-        xeport::ProcessHandle* p = xeport::ProcessStart(program.c_str(), args, 2);
-        ASSERT_NE(p, nullptr);
-        DWORD code = 99;
-        EXPECT_EQ(xeport::ProcessWait(p, 20000, &code), 0);
-        EXPECT_EQ(code, c.exit) << c.script;
-        xeport::ProcessClose(p);
+        EXPECT_EQ(CompileScript(script, folder + "/s.cpp"), c.exit) << c.script;
+    }
+}
+
+// Another script's statements come in whole, its files named relative to it; a
+// script that includes itself stops the build.
+TEST(ResourceCompiler, CompilesAnIncludedScriptWhole) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(std::getenv("XDG_DATA_HOME")) / "include_rc";
+    fs::create_directories(folder / "shared");
+    std::ofstream(folder / "shared" / "part.rc", std::ios::binary | std::ios::trunc)
+        << "7 TEXTFILE \"words.txt\"\nSTRINGTABLE { 9 \"nine\" }\n";
+    std::ofstream(folder / "shared" / "words.txt", std::ios::binary | std::ios::trunc) << "QZX";
+    std::ofstream(folder / "loop.rc", std::ios::binary | std::ios::trunc) << "#include \"loop.rc\"\n";
+    struct Case {
+        const char* script;
+        DWORD exit;
+    } cases[] = {
+        {"#include \"shared/part.rc\"\nSTRINGTABLE { 10 \"ten\" }\n", 0},
+        {"#include \"loop.rc\"\n", 1},
+        {"#include \"shared/none.rc\"\n", 1},
+    };
+    for (const Case& c : cases) {
+        const fs::path script = folder / "main.rc", output = folder / "main.cpp";
+        std::ofstream(script, std::ios::binary | std::ios::trunc) << c.script;
+        fs::remove(output);
+        EXPECT_EQ(CompileScript(script.string(), output.string()), c.exit) << c.script;
+        if (c.exit != 0) continue;
+        std::ifstream generated(output);
+        std::stringstream text;
+        text << generated.rdbuf();
+        // "QZX" as bytes, and both string blocks' texts.
+        EXPECT_NE(text.str().find(" 81, 90, 88,"), std::string::npos);
+        EXPECT_NE(text.str().find("{6, nullptr, 1,"), std::string::npos) << "strings 0-15 in one block";
     }
 }

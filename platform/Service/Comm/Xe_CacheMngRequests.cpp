@@ -408,7 +408,11 @@ Target ResolveTransaction(Xe_CacheMng* manager, const Xe_WString& url, Xe_Contai
         t.address = t.path.Mid(full + 3);
     } else if (t.group) {
         Xe_AppendPath(t.scheme, t.address, manager->m_strBaseURL, t.group->GetURL(context));
-        if (!t.path.IsEmpty()) {
+        // A group of a scheme alone ("ldb://") has no address to join to: the path is
+        // the whole address, not lost.
+        if (t.address.IsEmpty()) {
+            t.address = t.path;
+        } else if (!t.path.IsEmpty()) {
             Xe_WString subScheme, joined;
             Xe_AppendPath(subScheme, joined, t.address, t.path);
             t.address = joined;

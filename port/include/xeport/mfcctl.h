@@ -468,6 +468,8 @@ private:
 // named theApp). XE_CONTROL_MODULE_STARTUP, written once in the module after that
 // object, runs InitInstance when the module is loaded and ExitInstance when it is
 // unloaded, as the system's module entry would.
+class CDocManager;
+
 class XE_PORT_MFC_API COleControlModule : public CWinThread {
 public:
     COleControlModule();
@@ -487,11 +489,23 @@ public:
 
     // The module's own handle (known from the start on).
     HINSTANCE m_hInstance = nullptr;
+    // The application's document manager, for a module whose controls carry a
+    // document frame: each control sets its own before it opens a document (not
+    // owned). The main window is the thread object's m_pMainWnd.
+    CDocManager* m_pDocManager = nullptr;
 
 private:
     BOOL m_bStarted = FALSE;
     BOOL m_bStartResult = FALSE;
 };
+
+// The registration operation of a control's class factory for the current user:
+// the class (apartment threading, marked as a control, the type library given),
+// then the safe-for-scripting and safe-for-initialising categories, whose failures
+// are not reported; bRegister FALSE removes the class and its ProgID.
+XE_PORT_MFC_API BOOL XeUpdateControlRegistryPerUser(COleObjectFactory& factory, BOOL bRegister,
+                                                    UINT typeName, UINT bitmap, DWORD misc,
+                                                    REFGUID libId, WORD major, WORD minor);
 
 #define XE_CONTROL_MODULE_STARTUP(app)                                                             \
     namespace {                                                                                    \

@@ -9,6 +9,13 @@
 #include "xeport/export.h"
 #include "xeport/wintypes.h"
 
+// The process's error mode. No system fault box exists here to switch off, so the
+// mode is only kept: SetErrorMode answers the mode before and stores the new one.
+#define SEM_FAILCRITICALERRORS 0x0001
+#define SEM_NOGPFAULTERRORBOX 0x0002
+#define SEM_NOOPENFILEERRORBOX 0x8000
+XE_PORT_KERNEL_API UINT SetErrorMode(UINT mode);
+
 namespace xeport {
 
 class ClockEvent;
