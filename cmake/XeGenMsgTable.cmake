@@ -2,8 +2,9 @@
 #   cmake -DIN=messages-xx.txt -DOUT=Xe_MsgTable_xx.cpp -DSYMBOL=g_msgTableXx [-DQUIET=1]
 #         -P XeGenMsgTable.cmake
 # Data file: UTF-8; lines starting with '#' are comments; every other non-empty line
-# is "0xCODE<TAB>template", where "\n" in a template is a line feed and everything
-# else is literal. Rows keep their order (a lookup takes the first row of a code).
+# is "0xCODE<TAB>template" or "0xCODE NAME<TAB>template" (the name is for
+# XeGenMsgCodes.cmake), where "\n" in a template is a line feed and everything else is
+# literal. Rows keep their order (a lookup takes the first row of a code).
 # A missing file gives an empty table and malformed lines are skipped with a
 # warning (a status line with QUIET), so a translation still being written never
 # breaks the build.
@@ -54,12 +55,12 @@ foreach(_line IN LISTS _lines)
     if(_line STREQUAL "" OR _line MATCHES "^#")
         continue()
     endif()
-    if(NOT _line MATCHES "^0[xX]([0-9A-Fa-f]+)${_tab}(.*)$")
+    if(NOT _line MATCHES "^0[xX]([0-9A-Fa-f]+)( [A-Z][A-Z0-9_]*)?${_tab}(.*)$")
         message(${_level} "XeGenMsgTable: ${IN}:${_lineNo}: not a \"0xCODE<TAB>template\" row; skipped")
         continue()
     endif()
     set(_hex "${CMAKE_MATCH_1}")
-    set(_text "${CMAKE_MATCH_2}")
+    set(_text "${CMAKE_MATCH_3}")
     string(LENGTH "${_hex}" _hexLength)
     if(_hexLength GREATER 8)
         message(${_level} "XeGenMsgTable: ${IN}:${_lineNo}: code 0x${_hex} exceeds 32 bits; skipped")

@@ -26,8 +26,8 @@ using xe_dbw::Text;
 
 constexpr int kEventFailed = XE_DBW_ERR_EVENT;
 constexpr int kEventClosed = XE_DBW_ERR_EVENT_CLOSED;
-constexpr int kExecuteFailed = (int)0x81a50138;
-constexpr int kNoInputValue = (int)0x81a50115;
+constexpr int kExecuteFailed = XE_MSG_DB_EXECUTE;
+constexpr int kNoInputValue = XE_MSG_DB_NO_VALUE;
 
 const WCHAR* const kCursor = u"Select_Sql";
 const WCHAR* const kInput = u"input";

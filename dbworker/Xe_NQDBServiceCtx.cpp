@@ -18,8 +18,8 @@ namespace {
 
 using xe_dbw::Text;
 
-constexpr LONG kBadArguments = (LONG)0x83b01008;
-constexpr int kNoDriver = (int)0x83b10522;
+constexpr LONG kBadArguments = XE_MSG_BAD_ARGUMENT;
+constexpr int kNoDriver = XE_MSG_DBW_NO_DRIVER;
 
 int Count(const Xe_VariantList* args) {
     return args ? args->Count() : 0;

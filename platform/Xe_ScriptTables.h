@@ -11,6 +11,7 @@
 #include "XeClassLib/Xe_MessageList.h"
 #include "XeClassLib/Xe_NamedStr.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 // A coded message to the container's system log when it keeps one (up to three
 // texts); the code either way.
@@ -28,8 +29,8 @@ inline LONG XeReportToContainer(Xe_Container* container, const char* source, int
 }
 
 // The codes of a read with an empty name and of a name no table has.
-constexpr LONG kXeObjectEmptyName = (LONG)0x83b01002;
-constexpr LONG kXeObjectNoMember = (LONG)0x83b01004;
+constexpr LONG kXeObjectEmptyName = XE_MSG_EMPTY_PROPERTY_ID;
+constexpr LONG kXeObjectNoMember = XE_MSG_NO_PROPERTY;
 
 // The script members of such an object: its three tables with their lookups,
 // ReservedMethod (-2), events by name and number and their bindings in

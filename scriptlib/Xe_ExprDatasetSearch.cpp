@@ -3,10 +3,11 @@
 #include "scriptlib/Xe_ExprDatasetCalc.h"
 #include "XeClassLib/Xe_MessageList.h"
 #include "XeScriptLib/Xe_Script.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 #define XE_DS_IMPL(name) LONG Xe_ExprDataset::name(const Xe_VariantList* args, Xe_Variant& result)
 
-#define XE_ERR_DS_SORTKEY ((LONG)0x83b01109)
+#define XE_ERR_DS_SORTKEY (XE_MSG_NO_COLUMN)
 
 namespace {
 

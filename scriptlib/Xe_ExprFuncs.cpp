@@ -26,9 +26,10 @@
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeBaseLib/Xe_StrList.h"
 #include "XeClassLib/Xe_VarOperators.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
-#define XE_ERR_ARGUMENT ((LONG)0x83b01008)
-#define XE_ERR_CALL_METHOD ((LONG)0x83b01025)
+#define XE_ERR_ARGUMENT (XE_MSG_BAD_ARGUMENT)
+#define XE_ERR_CALL_METHOD (XE_MSG_METHOD_FAILED)
 
 namespace {
 

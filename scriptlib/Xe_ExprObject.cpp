@@ -7,6 +7,7 @@
 #include "XeScriptLib/Xe_ExprMember.h"
 #include "XeClassLib/Xe_MessageList.h"
 
+#include <xeport/assert.h>
 #include <xeport/registry.h>
 
 // ---------------------------------------------------------------- Xe_ExprObjInfo
@@ -430,6 +431,9 @@ void Xe_ExprObject::SetIntFuncMap(_EXPR_INTFUNC_INFO* table, int count) {
 
 LONG XeExprReport(Xe_ExprObject* context, LONG code, const char* file, int line, int argc,
                   const WCHAR* first, const WCHAR* second) {
+    // A run-time error is one of the catalogue's failure codes (class 8 and up), which
+    // every caller tests as negative.
+    XE_ASSERT(code < 0);
     if (!context || !context->IsSystemLogMode()) return code;
     static const WCHAR empty[] = {0};
     if (!first) first = empty;

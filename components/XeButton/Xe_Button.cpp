@@ -8,6 +8,7 @@
 #include <xeport/user.h>
 #include <xeport/userpaint.h>
 
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComText.h"
 #include "XePlatformLib/Xe_ComponentWrapper.h"
 #include "XePlatformLib/Xe_Container.h"
@@ -26,25 +27,22 @@ namespace {
     XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
                  group)
 
-const WCHAR kCursors[] = u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,SIZENESW,"
-                         u"SIZENS,SIZENWSE,SIZEWE,UPARROW,WAIT";
+} // namespace
 
-std::vector<Xe_ComWrittenProp> ButtonProps() {
+std::vector<Xe_ComWrittenProp> Xe_Button::WrittenProps() {
     std::vector<Xe_ComWrittenProp> rows;
     for (const WCHAR* name :
          {u"ID", u"Color", u"DisableColor", u"DisableBkColor", u"Visible", u"Enable", u"Value"})
         rows.push_back(XeComBaseProp(name));
     // A new dataset drops the record the expression made with the old one.
     rows.push_back(XeComBaseProp(u"BindDataset").Setter(S(BindDataset)));
-    for (const WCHAR* name : {u"Column", u"Left", u"Top", u"Right", u"Bottom", u"Width", u"Height"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row : XeComBaseProps({u"Column", XeComRowsOf::Place}))
+        rows.push_back(row);
     rows.push_back(XeComBaseProp(u"Redraw").Kind(5));
-    for (const WCHAR* name :
-         {u"Font", u"FontName", u"FontSize", u"DisplayFontName", u"DisplayFontSize", u"ToolTipText",
-          u"Style", u"BorderColor", u"DkShadowColor", u"Hilight3dColor", u"Face3dColor",
-          u"ShadowColor", u"UserData", u"TabOrder", u"TabStop", u"DragMode", u"DropMode",
-          u"DragImageID", u"LayoutRtl"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row :
+         XeComBaseProps({XeComRowsOf::Font, u"ToolTipText", u"Style", XeComRowsOf::Frame,
+                         u"UserData", u"TabOrder", u"TabStop", XeComRowsOf::Drag, u"LayoutRtl"}))
+        rows.push_back(row);
     rows.push_back(XeComBaseProp(u"DomainID").Setter(S(DomainID)));
     rows.push_back(XeComBaseProp(u"Text").Kind(22).Setter(S(Text)));
     const std::vector<Xe_ComWrittenProp> own = {
@@ -55,25 +53,32 @@ std::vector<Xe_ComWrittenProp> ButtonProps() {
         OWN(DefaultButton, 2, u"", u"FALSE", 5),
         OWN(EscapeButton, 2, u"", u"FALSE", 5),
         OWN(ImageID, 3, u"", u"", 5),
-        OWN(Appearance, 15, u"3D,Flat", u"3D", 2),
-        XeComOwnProp(u"ButtonStyle", G(ButtonStyle), S(ButtonStyle), 2, u"", u"FALSE",
-                     u"Style Property", 2),
-        OWN(LeftMargin, 0, u"", u"0", 2),
-        OWN(Cursor, 15, kCursors, u"ARROW", 1),
-        OWN(AutoDraw, 2, u"", u"TRUE", 1),
+        XE_COM_FIELD(Xe_Button, Appearance, m_strAppearance, Collated, 15, u"3D,Flat", u"3D", 2,
+                     XeComRepaint, XE_COM_ON_CHANGE),
+        XeComField<&Xe_Button::m_bButtonStyle, Xe_ComParse::Bool, XeComRepaint, XE_COM_ON_CHANGE>(
+            u"ButtonStyle", 2, u"", u"FALSE", u"Style Property", 2),
+        XE_COM_MARGINS(Xe_Button, XeComRepaint, XE_COM_ON_CHANGE),
+        XE_COM_FIELD(Xe_Button, Cursor, m_strCursor, Collated, 15, kXeComCursorChoices, u"ARROW", 1,
+                     &Xe_Button::ApplyCursor, XE_COM_ON_CHANGE | XE_COM_AFTER_INIT),
+        XE_COM_FIELD(Xe_Button, AutoDraw, m_bAutoDraw, Bool, 2, u"", u"TRUE", 1, XeComRepaint,
+                     XE_COM_ON_CHANGE),
         OWN(ImageStatus, 15, u"POP,PUSH,SELECT,DISABLE", u"POP", 1),
-        OWN(Align, 15, u"Left,Center,Right", u"Center", 2),
-        OWN(VAlign, 15, u"Top,Middle,Bottom", u"Middle", 2),
-        OWN(TopMargin, 0, u"", u"0", 2),
-        OWN(RightMargin, 0, u"", u"0", 2),
-        OWN(BottomMargin, 0, u"", u"0", 2),
-        OWN(WordWrap, 2, u"", u"FALSE", 2),
-        OWN(Transparent, 2, u"", u"FALSE", 2),
-        OWN(SwapDirectionKey, 5, u"", u"FALSE", 5),
+        XE_COM_FIELD(Xe_Button, Align, m_strAlign, Text, 15, u"Left,Center,Right", u"Center", 2,
+                     XeComRepaint, XE_COM_ON_CHANGE),
+        XE_COM_FIELD(Xe_Button, VAlign, m_strVAlign, Text, 15, u"Top,Middle,Bottom", u"Middle", 2,
+                     XeComRepaint, XE_COM_ON_CHANGE),
+        XE_COM_FIELD(Xe_Button, WordWrap, m_bWordWrap, Bool, 2, u"", u"FALSE", 2, XeComRepaint,
+                     XE_COM_ON_CHANGE),
+        XE_COM_FIELD(Xe_Button, Transparent, m_bTransparent, BoolText, 2, u"", u"FALSE", 2,
+                     &Xe_Button::ApplyTransparent, XE_COM_ON_CHANGE | XE_COM_AFTER_INIT),
+        XE_COM_FIELD(Xe_Button, SwapDirectionKey, m_bSwapDirectionKey, BoolText, 5, u"", u"FALSE",
+                     5),
     };
     rows.insert(rows.end(), own.begin(), own.end());
     return rows;
 }
+
+namespace {
 
 #undef OWN
 #undef G
@@ -87,32 +92,16 @@ std::vector<Xe_ComWrittenMethod> ButtonMethods() {
     return rows;
 }
 
-Xe_ComPropTable s_props("Xe_Button properties", 56, Xe_ComDefaults::Common, ButtonProps());
+Xe_ComPropTable s_props("Xe_Button properties", 56, Xe_ComDefaults::Common,
+                        Xe_Button::WrittenProps());
 Xe_ComMethodTable s_methods("Xe_Button methods", 7, ButtonMethods());
-Xe_ComEventTable s_events("Xe_Button events", 13, XeComButtonEvents(u"OnClick(obj)"));
+Xe_ComEventTable s_events("Xe_Button events", 13, XeComButtonEvents(XeComEv::OnClick));
 
 } // namespace
 
-std::vector<_EXPR_OBJEVENT_INFO> XeComButtonEvents(const WCHAR* clickUsage) {
-    return {
-        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, clickUsage, 1},
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
-         u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
-        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONDROP, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
-         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
-    };
+std::vector<_EXPR_OBJEVENT_INFO> XeComButtonEvents(const _EXPR_OBJEVENT_INFO& click) {
+    return XeComEvents({click, XeComEv::Focus, XeComEv::OnKeyDown, XeComEv::RButton, XeComEv::Hover,
+                        XeComEv::Drag});
 }
 
 XE_COM_PROPERTY_METHOD_BODIES(Xe_Button, s_props, s_methods)
@@ -269,6 +258,16 @@ Xe_ComponentWrapper* Xe_Button::OwnWrapper() {
     return at >= 0 ? list.GetItem(at) : nullptr;
 }
 
+// ---- the rows' apply steps
+
+void Xe_Button::ApplyCursor() {
+    if (m_window.Handle()) m_window.Get()->LoadNamedCursor(m_strCursor);
+}
+
+void Xe_Button::ApplyTransparent() {
+    if (m_window.Handle()) m_window.Get()->SetTransparent(m_bTransparent);
+}
+
 // ---- properties
 
 LONG Xe_Button::set_Text(const Xe_VariantList* args, const Xe_Variant& value) {
@@ -349,30 +348,6 @@ LONG Xe_Button::set_ImageID(const Xe_VariantList*, const Xe_Variant& value) {
     return 0;
 }
 
-LONG Xe_Button::get_Appearance(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strAppearance);
-}
-
-LONG Xe_Button::set_Appearance(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    if (xe_stricmpW(text, m_strAppearance) == 0) return 0;
-    m_strAppearance = text;
-    Repaint();
-    return 0;
-}
-
-LONG Xe_Button::get_Cursor(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strCursor);
-}
-
-LONG Xe_Button::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    if (xe_stricmpW(text, m_strCursor) == 0) return 0;
-    m_strCursor = text;
-    if (!IsInit() && m_window.Handle()) m_window.Get()->LoadNamedCursor(text);
-    return 0;
-}
-
 LONG Xe_Button::get_ImageStatus(const Xe_VariantList*, Xe_Variant& result) {
     return XeComAnswer(result, m_strImageStatus);
 }
@@ -386,79 +361,5 @@ LONG Xe_Button::set_ImageStatus(const Xe_VariantList*, const Xe_Variant& value) 
     for (int i = 0; i < 4; ++i)
         if (xe_stricmpW(text, kStates[i]) == 0) m_nImageIndex = i + 1;
     Repaint();
-    return 0;
-}
-
-LONG Xe_Button::get_Align(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strAlign);
-}
-
-LONG Xe_Button::set_Align(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    if (XeComSame(text, m_strAlign)) return 0;
-    m_strAlign = text;
-    Repaint();
-    return 0;
-}
-
-LONG Xe_Button::get_VAlign(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strVAlign);
-}
-
-LONG Xe_Button::set_VAlign(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    if (XeComSame(text, m_strVAlign)) return 0;
-    m_strVAlign = text;
-    Repaint();
-    return 0;
-}
-
-LONG Xe_Button::SetMargin(int index, const Xe_Variant& value) {
-    const int margin = value.ToInteger();
-    if (margin == m_nMargins[index]) return 0;
-    m_nMargins[index] = margin;
-    Repaint();
-    return 0;
-}
-
-XE_COM_MARGIN_PROPERTIES(Xe_Button)
-
-LONG Xe_Button::SetFlag(int& flag, const Xe_Variant& value) {
-    const int on = XeComIsTrue(value);
-    if (on == flag) return 0;
-    flag = on;
-    Repaint();
-    return 0;
-}
-
-#define XE_BUTTON_FLAG(name, field)                                                                \
-    LONG Xe_Button::get_##name(const Xe_VariantList*, Xe_Variant& result) {                        \
-        return XeComAnswer(result, field);                                                         \
-    }                                                                                              \
-    LONG Xe_Button::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                   \
-        return SetFlag(field, value);                                                              \
-    }
-XE_BUTTON_FLAG(ButtonStyle, m_bButtonStyle)
-XE_BUTTON_FLAG(AutoDraw, m_bAutoDraw)
-XE_BUTTON_FLAG(WordWrap, m_bWordWrap)
-#undef XE_BUTTON_FLAG
-
-LONG Xe_Button::get_Transparent(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_bTransparent ? u"TRUE" : u"FALSE");
-}
-
-LONG Xe_Button::set_Transparent(const Xe_VariantList*, const Xe_Variant& value) {
-    const int on = XeComIsTrue(value);
-    if (!IsInit() && on != m_bTransparent && m_window.Handle()) m_window.Get()->SetTransparent(on);
-    m_bTransparent = on;
-    return 0;
-}
-
-LONG Xe_Button::get_SwapDirectionKey(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_bSwapDirectionKey ? u"TRUE" : u"FALSE");
-}
-
-LONG Xe_Button::set_SwapDirectionKey(const Xe_VariantList*, const Xe_Variant& value) {
-    m_bSwapDirectionKey = XeComIsTrue(value);
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "components/XeButton/Xe_ButtonWnd32.h"
 #include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComTables.h"
 #include "XePlatformLib/Xe_Component.h"
 #include "XeScriptLib/Xe_DatasetCtx.h"
@@ -23,6 +24,8 @@ public:
 
     XE_COM_PROPERTY_METHOD_TABLES;
     XE_COM_EVENT_TABLE;
+    XE_COM_ROW_ACCESSORS
+    static std::vector<Xe_ComWrittenProp> WrittenProps();
 
     CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
                             int controlId) override;
@@ -81,41 +84,15 @@ public:
     XE_COM_DECLARE_SET(EscapeButton);
     XE_COM_DECLARE_GET(ImageID);
     XE_COM_DECLARE_SET(ImageID);
-    XE_COM_DECLARE_GET(Appearance);
-    XE_COM_DECLARE_SET(Appearance);
-    XE_COM_DECLARE_GET(ButtonStyle);
-    XE_COM_DECLARE_SET(ButtonStyle);
-    XE_COM_DECLARE_GET(LeftMargin);
-    XE_COM_DECLARE_SET(LeftMargin);
-    XE_COM_DECLARE_GET(Cursor);
-    XE_COM_DECLARE_SET(Cursor);
-    XE_COM_DECLARE_GET(AutoDraw);
-    XE_COM_DECLARE_SET(AutoDraw);
     XE_COM_DECLARE_GET(ImageStatus);
     XE_COM_DECLARE_SET(ImageStatus);
-    XE_COM_DECLARE_GET(Align);
-    XE_COM_DECLARE_SET(Align);
-    XE_COM_DECLARE_GET(VAlign);
-    XE_COM_DECLARE_SET(VAlign);
-    XE_COM_DECLARE_GET(TopMargin);
-    XE_COM_DECLARE_SET(TopMargin);
-    XE_COM_DECLARE_GET(RightMargin);
-    XE_COM_DECLARE_SET(RightMargin);
-    XE_COM_DECLARE_GET(BottomMargin);
-    XE_COM_DECLARE_SET(BottomMargin);
-    XE_COM_DECLARE_GET(WordWrap);
-    XE_COM_DECLARE_SET(WordWrap);
-    XE_COM_DECLARE_GET(Transparent);
-    XE_COM_DECLARE_SET(Transparent);
-    XE_COM_DECLARE_GET(SwapDirectionKey);
-    XE_COM_DECLARE_SET(SwapDirectionKey);
 
 private:
+    // The rows' apply steps: the cursor of the window, its see-through state.
+    void ApplyCursor();
+    void ApplyTransparent();
     // Repaints with the background erased, unless the button is being set up.
     void Repaint();
-    // A flag property's setter: repaints when the flag changed.
-    LONG SetFlag(int& flag, const Xe_Variant& value);
-    LONG SetMargin(int index, const Xe_Variant& value);
     // The default or escape role: the flag and what the form is told.
     LONG SetRole(int& flag, const Xe_Variant& value, bool isDefault);
     Xe_ComponentWrapper* OwnWrapper();
@@ -142,6 +119,5 @@ private:
     Xe_ComExprBinding m_exprBinding{u"text"};
 };
 
-// The event table the button and the check box share, with the usage text of their
-// OnClick.
-std::vector<_EXPR_OBJEVENT_INFO> XeComButtonEvents(const WCHAR* clickUsage);
+// The event table the button and the check box share, with the row of their OnClick.
+std::vector<_EXPR_OBJEVENT_INFO> XeComButtonEvents(const _EXPR_OBJEVENT_INFO& click);

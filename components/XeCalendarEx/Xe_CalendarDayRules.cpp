@@ -3,6 +3,7 @@
 #include "components/XeCalendarEx/Xe_CalendarDayRules.h"
 
 #include "XeBaseLib/Xe_Date.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XePlatformLib/Xe_PlatformUtil.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeBaseLib/Xe_StrList.h"
@@ -63,7 +64,7 @@ void SetColor(const Xe_WString& text, DWORD& fixed, Xe_Expr& expr) {
     if (StartsExpr(text))
         expr.SetExpr(text.Mid(5));
     else
-        fixed = (DWORD)GetColorValue(text, 0, nullptr);
+        fixed = (DWORD)XeComParseColour(text);
 }
 
 // A colour still unset taken from a rule: its expression's answer when that gives
@@ -75,7 +76,7 @@ void TakeColor(DWORD& target, DWORD fixed, Xe_Expr& expr, Xe_ExprObject* context
         if (expr.ExecExpr(context, answer) >= 0) {
             const Xe_WString text = answer.ToString();
             if (!text.IsEmpty()) {
-                const DWORD value = (DWORD)GetColorValue(text, 0, nullptr);
+                const DWORD value = (DWORD)XeComParseColour(text);
                 if (value != (DWORD)-1) {
                     target = value;
                     return;

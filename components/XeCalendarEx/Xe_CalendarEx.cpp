@@ -8,6 +8,7 @@
 #include "components/XeCalendarEx/Xe_CalendarCellContext.h"
 #include "components/XeCalendarEx/Xe_CalendarExWindows.h"
 #include "XeBaseLib/Xe_CodePage.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComParts.h"
 #include "XeComCtl/Xe_ComText.h"
 #include "XePlatformLib/Xe_Container.h"
@@ -17,12 +18,13 @@
 #include "XePlatformLib/Xe_PlatformUtil.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XePlatformLib/Xe_StyleInfo.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr LONG kBusy = (LONG)0x83b01030;
-constexpr LONG kNoColumn = (LONG)0x83b01109;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kBusy = XE_MSG_VALUE_NOT_SET;
+constexpr LONG kNoColumn = XE_MSG_NO_COLUMN;
 constexpr const char* kSource = "Xe_CalendarEx";
 
 Xe_WString DateDigits(const Xe_DateTime& d, int digits) {
@@ -556,7 +558,7 @@ void Xe_CalendarEx::RefreshWindow(int recalculate, bool monthOnly) {
 }
 
 LONG Xe_CalendarEx::SetColorRow(int index, const Xe_Variant& value) {
-    const DWORD color = (DWORD)GetColorValue(value.ToString(), 0, nullptr);
+    const DWORD color = (DWORD)XeComParseColour(value.ToString());
     if (color == m_colors[index]) return 0;
     m_colors[index] = color;
     RefreshWindow(0);

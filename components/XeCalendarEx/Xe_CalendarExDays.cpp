@@ -9,11 +9,12 @@
 #include "XePlatformLib/Xe_DatasetComp.h"
 #include "XePlatformLib/Xe_PlatformUtil.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kNoDataset = (LONG)0x83b01105;
-constexpr LONG kNoColumn = (LONG)0x83b01109;
+constexpr LONG kNoDataset = XE_MSG_NO_DATASET;
+constexpr LONG kNoColumn = XE_MSG_NO_COLUMN;
 constexpr int kRebuildSkipped = 20; // a load reason that leaves the rules as they are
 
 bool AllDigits(const Xe_WString& text) {

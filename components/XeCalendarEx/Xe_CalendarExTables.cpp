@@ -28,13 +28,11 @@ std::vector<Xe_ComWrittenProp> CalendarProps() {
                               u"FontName", u"FontSize"})
         rows.push_back(XeComBaseProp(name));
     rows.push_back(XeComBaseProp(u"FixedFont").Describe(u"FixedFont Property"));
-    for (const WCHAR* name :
-         {u"Height",      u"ID",          u"BorderColor", u"DkShadowColor", u"Hilight3dColor",
-          u"Face3dColor", u"ShadowColor", u"Left",        u"Redraw",        u"Right",
-          u"Style",       u"Top",         u"Visible",     u"Width",         u"Color",
-          u"UserData",    u"TabOrder",    u"TabStop",     u"DisableColor",  u"DisableBkColor",
-          u"DragMode",    u"DropMode",    u"DragImageID", u"LayoutRtl"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row : XeComBaseProps(
+             {u"Height", u"ID", XeComRowsOf::Frame, u"Left", u"Redraw", u"Right", u"Style", u"Top",
+              u"Visible", u"Width", u"Color", u"UserData", u"TabOrder", u"TabStop", u"DisableColor",
+              u"DisableBkColor", XeComRowsOf::Drag, u"LayoutRtl"}))
+        rows.push_back(row);
     const std::vector<Xe_ComWrittenProp> own = {
         SETTER(DomainID, 23, u"", u"", 1),
         XeComBaseProp(u"BindDataset"),
@@ -136,38 +134,24 @@ std::vector<Xe_ComWrittenMethod> CalendarMethods() {
 #undef S
 #undef M
 
+constexpr _EXPR_OBJEVENT_INFO kOnCloseUp{
+    XE_CALENDAR_EVENT_ONCLOSEUP, u"OnCloseUp", 0, 0, u"OnCloseUp(obj,strOldText,strNewText)", 1};
+constexpr _EXPR_OBJEVENT_INFO kOnDropDown{
+    XE_CALENDAR_EVENT_ONDROPDOWN, u"OnDropDown", 0, 0, u"OnDropDown(obj)", 1};
+constexpr _EXPR_OBJEVENT_INFO kOnClickUpDown{XE_CALENDAR_EVENT_ONCLICKUPDOWN,
+                                             u"OnClickUpDown",
+                                             0,
+                                             0,
+                                             u"OnClickUpDown(obj,strOldText,strNewText)",
+                                             1};
+constexpr _EXPR_OBJEVENT_INFO kOnDayClick{
+    XE_CALENDAR_EVENT_ONDAYCLICK, u"OnDayClick", 0, 0, u"OnDayClick(obj,strText)", 1};
+
 std::vector<_EXPR_OBJEVENT_INFO> CalendarEvents() {
-    return {
-        {XE_EVENT_ONCHAR, u"OnChar", 0, 0,
-         u"OnChar(obj,strPreText,nChar,strPostText,nLLParam,nHLParam)", 1},
-        {XE_EVENT_ONCHARCHANGED, u"OnCharChanged", 0, 0,
-         u"OnCharChanged(obj,strPreText,strPostText)", 1},
-        {XE_EVENT_CANCHANGE, u"CanChange", 0, 0, u"CanChange(obj,strOldText,strText)", 1},
-        {XE_EVENT_ONCHANGED, u"OnChanged", 0, 0, u"OnChanged(obj,strOldText,strNewText)", 1},
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_CALENDAR_EVENT_ONCLOSEUP, u"OnCloseUp", 0, 0, u"OnCloseUp(obj,strOldText,strNewText)",
-         1},
-        {XE_CALENDAR_EVENT_ONDROPDOWN, u"OnDropDown", 0, 0, u"OnDropDown(obj)", 1},
-        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
-         u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
-        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONDROP, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
-         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
-        {XE_CALENDAR_EVENT_ONCLICKUPDOWN, u"OnClickUpDown", 0, 0,
-         u"OnClickUpDown(obj,strOldText,strNewText)", 1},
-        {XE_CALENDAR_EVENT_ONDAYCLICK, u"OnDayClick", 0, 0, u"OnDayClick(obj,strText)", 1},
-        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, u"OnClick(obj)", 1},
-    };
+    return XeComEvents({XeComEv::OnChar, XeComEv::OnCharChanged, XeComEv::CanChange,
+                        XeComEv::OnChangedOldNew, XeComEv::Focus, kOnCloseUp, kOnDropDown,
+                        XeComEv::OnKeyDown, XeComEv::RButton, XeComEv::Hover, XeComEv::Drag,
+                        kOnClickUpDown, kOnDayClick, XeComEv::OnClick});
 }
 
 Xe_ComPropTable s_props("Xe_CalendarEx properties", 96, Xe_ComDefaults::Library, CalendarProps());

@@ -7,16 +7,18 @@
 
 #include "components/XeButton/Xe_Button.h"
 #include "components/XeCheckBox/Xe_CheckBoxWnd32.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComText.h"
 #include "XePlatformLib/Xe_Container.h"
 #include "XePlatformLib/Xe_DatasetComp.h"
 #include "XeClassLib/Xe_DomainElement.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr int kNoColumn = (int)0x83b01109;
-constexpr int kNoDataset = (int)0x83b01105;
-constexpr int kNoVariable = (int)0x83b03110;
+constexpr int kNoColumn = XE_MSG_NO_COLUMN;
+constexpr int kNoDataset = XE_MSG_NO_DATASET;
+constexpr int kNoVariable = XE_MSG_NO_VARIABLE;
 
 #define G(name) XE_COM_GET(Xe_CheckBox, name)
 #define S(name) XE_COM_SET(Xe_CheckBox, name)
@@ -24,49 +26,31 @@ constexpr int kNoVariable = (int)0x83b03110;
     XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
                  group)
 
-std::vector<Xe_ComWrittenProp> CheckBoxProps() {
+} // namespace
+
+std::vector<Xe_ComWrittenProp> Xe_CheckBox::WrittenProps() {
     std::vector<Xe_ComWrittenProp> rows;
     for (const WCHAR* name :
          {u"ID", u"Color", u"BkColor", u"DisableColor", u"DisableBkColor", u"Visible"})
         rows.push_back(XeComBaseProp(name));
     rows.push_back(XeComBaseProp(u"Enable").Describe(u"ENABLE Property"));
-    for (const WCHAR* name : {u"BindDataset",
-                              u"Column",
-                              u"Left",
-                              u"Top",
-                              u"Right",
-                              u"Bottom",
-                              u"Width",
-                              u"Height",
-                              u"Redraw",
-                              u"Font",
-                              u"FontName",
-                              u"FontSize",
-                              u"DisplayFontName",
-                              u"DisplayFontSize",
-                              u"ToolTipText",
-                              u"Style",
-                              u"UserData",
-                              u"TabOrder",
-                              u"TabStop",
-                              u"DragMode",
-                              u"DropMode",
-                              u"DragImageID"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row : XeComBaseProps(
+             {u"BindDataset", u"Column", XeComRowsOf::Place, u"Redraw", XeComRowsOf::Font,
+              u"ToolTipText", u"Style", u"UserData", u"TabOrder", u"TabStop", XeComRowsOf::Drag}))
+        rows.push_back(row);
     rows.push_back(XeComBaseProp(u"DomainID").Setter(S(DomainID)));
     const std::vector<Xe_ComWrittenProp> own = {
         OWN(Text, 1, u"", u"", 2),
         // The value drives the binding.
         OWN(Value, 2, u"", u"TRUE", 2).DispId(1),
         OWN(Align, 15, u"Left,Right", u"RIGHT", 2),
-        OWN(TrueValue, 1, u"", u"", 1),
-        OWN(FalseValue, 1, u"", u"", 1),
-        OWN(Appearance, 15, u"3D,Flat", u"3D", 2),
-        OWN(LeftMargin, 0, u"", u"0", 2),
-        OWN(TopMargin, 0, u"", u"0", 2),
-        OWN(RightMargin, 0, u"", u"0", 2),
-        OWN(BottomMargin, 0, u"", u"0", 2),
-        OWN(TextMargin, 0, u"", u"5", 2),
+        XE_COM_FIELD(Xe_CheckBox, TrueValue, m_strTrueValue, Text, 1, u"", u"", 1),
+        XE_COM_FIELD(Xe_CheckBox, FalseValue, m_strFalseValue, Text, 1, u"", u"", 1),
+        XE_COM_FIELD(Xe_CheckBox, Appearance, m_strAppearance, Collated, 15, u"3D,Flat", u"3D", 2,
+                     &Xe_CheckBox::ApplyAppearance, XE_COM_ON_CHANGE),
+        XE_COM_MARGINS(Xe_CheckBox, &Xe_CheckBox::Refresh),
+        XE_COM_FIELD(Xe_CheckBox, TextMargin, m_nTextMargin, Number, 0, u"", u"5", 2,
+                     &Xe_CheckBox::Refresh),
         OWN(TextAlign, 15, u"Left,Center,Right", u"Left", 2),
         OWN(VAlign, 15, u"Top,Middle,Bottom", u"Middle", 2),
     };
@@ -74,6 +58,8 @@ std::vector<Xe_ComWrittenProp> CheckBoxProps() {
     rows.push_back(XeComBaseProp(u"LayoutRtl"));
     return rows;
 }
+
+namespace {
 
 #undef OWN
 #undef G
@@ -87,9 +73,14 @@ std::vector<Xe_ComWrittenMethod> CheckBoxMethods() {
     return rows;
 }
 
-Xe_ComPropTable s_props("Xe_CheckBox properties", 44, Xe_ComDefaults::Common, CheckBoxProps());
+Xe_ComPropTable s_props("Xe_CheckBox properties", 44, Xe_ComDefaults::Common,
+                        Xe_CheckBox::WrittenProps());
 Xe_ComMethodTable s_methods("Xe_CheckBox methods", 7, CheckBoxMethods());
-Xe_ComEventTable s_events("Xe_CheckBox events", 13, XeComButtonEvents(u"OnClick(obj,strValue)"));
+// The check box's click names the value it now holds.
+constexpr _EXPR_OBJEVENT_INFO kOnClick{XE_EVENT_ONCLICK,         u"OnClick", 0, 0,
+                                       u"OnClick(obj,strValue)", 1};
+
+Xe_ComEventTable s_events("Xe_CheckBox events", 13, XeComButtonEvents(XeComEv::OnClickValue));
 
 } // namespace
 
@@ -135,7 +126,7 @@ LONG Xe_CheckBox::OnDefaultProperty() {
 
 LONG Xe_CheckBox::OnInitComponent() {
     set_Value(nullptr, Xe_Variant((LONG)m_nValue));
-    set_Appearance(nullptr, Xe_Variant(m_strAppearance));
+    s_props.Set(*this, u"Appearance", Xe_Variant(m_strAppearance));
     set_Text(nullptr, Xe_Variant(m_strLabel));
     return 0;
 }
@@ -266,24 +257,6 @@ LONG Xe_CheckBox::set_Value(const Xe_VariantList*, const Xe_Variant& value) {
     return FireEvent(XE_EVENT_ONCLICK, &args, nullptr);
 }
 
-LONG Xe_CheckBox::get_TrueValue(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strTrueValue);
-}
-
-LONG Xe_CheckBox::set_TrueValue(const Xe_VariantList*, const Xe_Variant& value) {
-    m_strTrueValue = value.ToString();
-    return 0;
-}
-
-LONG Xe_CheckBox::get_FalseValue(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strFalseValue);
-}
-
-LONG Xe_CheckBox::set_FalseValue(const Xe_VariantList*, const Xe_Variant& value) {
-    m_strFalseValue = value.ToString();
-    return 0;
-}
-
 // ---- the label
 
 LONG Xe_CheckBox::get_Text(const Xe_VariantList*, Xe_Variant& result) {
@@ -330,50 +303,15 @@ LONG Xe_CheckBox::get_Align(const Xe_VariantList*, Xe_Variant& result) {
 
 LONG Xe_CheckBox::set_Align(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    int align = -1;
-    if (xe_stricmpW(text, u"LEFT") == 0) align = 0;
-    if (xe_stricmpW(text, u"RIGHT") == 0) align = 2;
-    if (align < 0 || align == m_nAlign) return 0;
+    // Only left or right: a centred box is no box of the check box's.
+    const int align = XeComParseAlign(text, -1);
+    if (align < 0 || align == 1 || align == m_nAlign) return 0;
     const int old = m_nAlign;
     m_nAlign = align;
     if (!IsInit() && m_window.Handle()) m_window.Get()->SetAlignStyle(old, align);
     if (GetRedraw()) Redraw(0);
     return 0;
 }
-
-LONG Xe_CheckBox::get_Appearance(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strAppearance);
-}
-
-LONG Xe_CheckBox::set_Appearance(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    if (xe_stricmpW(text, m_strAppearance) == 0) return 0;
-    m_strAppearance = text;
-    if (!IsInit() && m_window.Handle()) m_window.Get()->SetAppearanceStyle(text);
-    if (GetRedraw()) Redraw(0);
-    return 0;
-}
-
-LONG Xe_CheckBox::SetNumber(int& field, const Xe_Variant& value) {
-    // Kept as given, negative numbers too.
-    field = value.ToInteger();
-    Refresh();
-    return 0;
-}
-
-#define XE_CHECKBOX_NUMBER(name, field)                                                            \
-    LONG Xe_CheckBox::get_##name(const Xe_VariantList*, Xe_Variant& result) {                      \
-        return XeComAnswer(result, field);                                                         \
-    }                                                                                              \
-    LONG Xe_CheckBox::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                 \
-        return SetNumber(field, value);                                                            \
-    }
-XE_CHECKBOX_NUMBER(LeftMargin, m_nMargins[0])
-XE_CHECKBOX_NUMBER(TopMargin, m_nMargins[1])
-XE_CHECKBOX_NUMBER(RightMargin, m_nMargins[2])
-XE_CHECKBOX_NUMBER(BottomMargin, m_nMargins[3])
-XE_CHECKBOX_NUMBER(TextMargin, m_nTextMargin)
-#undef XE_CHECKBOX_NUMBER
 
 LONG Xe_CheckBox::get_TextAlign(const Xe_VariantList*, Xe_Variant& result) {
     return XeComAnswer(result, m_nTextAlign == 1   ? u"CENTER"
@@ -383,7 +321,7 @@ LONG Xe_CheckBox::get_TextAlign(const Xe_VariantList*, Xe_Variant& result) {
 
 LONG Xe_CheckBox::set_TextAlign(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    m_nTextAlign = XeComIs(text, u"CENTER") ? 1 : XeComIs(text, u"RIGHT") ? 2 : 0;
+    m_nTextAlign = XeComParseAlign(text, 0);
     Refresh();
     return 0;
 }
@@ -394,7 +332,14 @@ LONG Xe_CheckBox::get_VAlign(const Xe_VariantList*, Xe_Variant& result) {
 
 LONG Xe_CheckBox::set_VAlign(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    m_nVAlign = XeComIs(text, u"TOP") ? 0 : XeComIs(text, u"BOTTOM") ? 2 : 1;
+    m_nVAlign = XeComParseVAlign(text, 1);
     Refresh();
     return 0;
+}
+
+// ---- the rows' apply steps
+
+void Xe_CheckBox::ApplyAppearance() {
+    if (!IsInit() && m_window.Handle()) m_window.Get()->SetAppearanceStyle(m_strAppearance);
+    if (GetRedraw()) Redraw(0);
 }

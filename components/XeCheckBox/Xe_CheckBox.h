@@ -10,6 +10,7 @@
 
 #include "components/XeCheckBox/Xe_CheckBoxWnd32.h"
 #include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComTables.h"
 #include "XePlatformLib/Xe_Component.h"
 #include "XeScriptLib/Xe_DatasetCtx.h"
@@ -22,6 +23,8 @@ public:
 
     XE_COM_PROPERTY_METHOD_TABLES;
     XE_COM_EVENT_TABLE;
+    XE_COM_ROW_ACCESSORS
+    static std::vector<Xe_ComWrittenProp> WrittenProps();
 
     const WCHAR* GetDefaultProp() const override;
     LONG OnInitComponent() override;
@@ -69,28 +72,14 @@ public:
     XE_COM_DECLARE_SET(Value);
     XE_COM_DECLARE_GET(Align);
     XE_COM_DECLARE_SET(Align);
-    XE_COM_DECLARE_GET(TrueValue);
-    XE_COM_DECLARE_SET(TrueValue);
-    XE_COM_DECLARE_GET(FalseValue);
-    XE_COM_DECLARE_SET(FalseValue);
-    XE_COM_DECLARE_GET(Appearance);
-    XE_COM_DECLARE_SET(Appearance);
-    XE_COM_DECLARE_GET(LeftMargin);
-    XE_COM_DECLARE_SET(LeftMargin);
-    XE_COM_DECLARE_GET(TopMargin);
-    XE_COM_DECLARE_SET(TopMargin);
-    XE_COM_DECLARE_GET(RightMargin);
-    XE_COM_DECLARE_SET(RightMargin);
-    XE_COM_DECLARE_GET(BottomMargin);
-    XE_COM_DECLARE_SET(BottomMargin);
-    XE_COM_DECLARE_GET(TextMargin);
-    XE_COM_DECLARE_SET(TextMargin);
     XE_COM_DECLARE_GET(TextAlign);
     XE_COM_DECLARE_SET(TextAlign);
     XE_COM_DECLARE_GET(VAlign);
     XE_COM_DECLARE_SET(VAlign);
 
 private:
+    // The rows' apply step of Appearance: the window's style, then a repaint.
+    void ApplyAppearance();
     // Redraws without erasing, outside set-up and while Redraw is on.
     void Refresh();
     LONG SetNumber(int& field, const Xe_Variant& value);

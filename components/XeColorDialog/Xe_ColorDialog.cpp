@@ -4,6 +4,7 @@
 
 #include <xeport/mfcdlgs.h>
 
+#include "XeComCtl/Xe_ComRows.h"
 #include "XePlatformLib/Xe_PlatformUtil.h"
 
 namespace {
@@ -61,7 +62,7 @@ LONG Xe_ColorDialog::method_SelectColor(const Xe_VariantList* args, Xe_Variant& 
     const Xe_WString text =
         args && args->Count() > 0 ? args->GetItemNN(0)->ToString() : Xe_WString();
     // User and system colours go to the chooser as their codes, unresolved.
-    const DWORD start = (DWORD)GetColorValue(text, 0, nullptr);
+    const DWORD start = (DWORD)XeComParseColour(text);
     CColorDialog dialog(start, CC_FULLOPEN | CC_ANYCOLOR, CWnd::FromHandle(GetParentWnd()));
     result = GetRGBColorValue(dialog.DoModal() == IDOK ? dialog.GetColor() : start);
     return 0;

@@ -17,16 +17,17 @@
 #include "XePlatformLib/Xe_Registry.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XePlatformLib/Xe_StyleInfo.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr LONG kBusy = (LONG)0x83b01030;
-constexpr int kBadContents = (int)0x83b01032;
-constexpr int kBadXml = (int)0x83b03001;
-constexpr int kNotCreated = (int)0x83b03022;
-constexpr int kSaveFailed = (int)0x83b03053;
-constexpr int kWarning = (int)0x83b06000;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kBusy = XE_MSG_VALUE_NOT_SET;
+constexpr int kBadContents = XE_MSG_CONTENTS_LOAD;
+constexpr int kBadXml = XE_MSG_XML_LOAD;
+constexpr int kNotCreated = XE_MSG_COMPONENT_CREATE;
+constexpr int kSaveFailed = XE_MSG_FORM_SAVE;
+constexpr int kWarning = XE_MSG_TWO_LINES;
 constexpr WCHAR kSettingsKey[] =
     u"SOFTWARE\\AppDataLow\\SoftWare\\Pellmora\\kestrova330U\\Settings";
 constexpr int kMinHeight = 4;
@@ -141,37 +142,30 @@ std::vector<Xe_ComWrittenMethod> ComboMethods() {
 #undef BG
 #undef M
 
+constexpr _EXPR_OBJEVENT_INFO kOnCloseUp{
+    XE_COMBO_EVENT_ONCLOSEUP,
+    u"OnCloseUp",
+    0,
+    0,
+    u"OnCloseUp(obj,strCode,strText,nOldIndex,nNewIndex,bSelOK)",
+    1};
+constexpr _EXPR_OBJEVENT_INFO kOnDropDown{
+    XE_COMBO_EVENT_ONDROPDOWN, u"OnDropDown", 0, 0, u"OnDropDown(obj)", 1};
+constexpr _EXPR_OBJEVENT_INFO kCanLookUp{
+    XE_COMBO_EVENT_CANLOOKUP, u"CanLookUp", 0, 0, u"CanLookUp(obj,strText)", 1};
+constexpr _EXPR_OBJEVENT_INFO kCanApply{XE_COMBO_EVENT_CANAPPLY,
+                                        u"CanApply",
+                                        0,
+                                        0,
+                                        u"CanApply(obj,strText,strLookUpText,nIdxItem,bLikeLookUp)",
+                                        1};
+
 std::vector<_EXPR_OBJEVENT_INFO> ComboEvents() {
-    return {
-        {XE_EVENT_ONCHANGED, u"OnChanged", 0, 0,
-         u"OnChanged(obj,strCode,strText,nOldIndex,nNewIndex)", 1},
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_COMBO_EVENT_ONCLOSEUP, u"OnCloseUp", 0, 0,
-         u"OnCloseUp(obj,strCode,strText,nOldIndex,nNewIndex,bSelOK)", 1},
-        {XE_COMBO_EVENT_ONDROPDOWN, u"OnDropDown", 0, 0, u"OnDropDown(obj)", 1},
-        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
-         u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,LLParam,HLParam)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
-        {XE_EVENT_ONCHAR, u"OnChar", 0, 0,
-         u"OnChar(obj,strPreText,nChar,strPostText,LLParam,HLParam)", 1},
-        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONDROP, u"OnDrop", 0, 0, u"OnDrop(obj,dragObj,dataObj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
-         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, u"OnClick(obj)", 1},
-        {XE_EVENT_ONCHARCHANGED, u"OnCharChanged", 0, 0,
-         u"OnCharChanged(obj,strPreText,strPostText)", 1},
-        {XE_COMBO_EVENT_CANLOOKUP, u"CanLookUp", 0, 0, u"CanLookUp(obj,strText)", 1},
-        {XE_COMBO_EVENT_CANAPPLY, u"CanApply", 0, 0,
-         u"CanApply(obj,strText,strLookUpText,nIdxItem,bLikeLookUp)", 1},
-    };
+    return XeComEvents({XeComEv::OnChangedCode, XeComEv::Focus, kOnCloseUp, kOnDropDown,
+                        XeComEv::OnKeyDownBare, XeComEv::RButton, XeComEv::Hover,
+                        XeComEv::OnCharBare, XeComEv::OnDrag, XeComEv::OnDropLower,
+                        XeComEv::OnDragOver, XeComEv::OnDragLeave, XeComEv::OnDragEnter,
+                        XeComEv::OnClick, XeComEv::OnCharChanged, kCanLookUp, kCanApply});
 }
 
 Xe_ComPropTable s_props("Xe_Combo properties", 53, Xe_ComDefaults::Library, ComboProps());

@@ -12,14 +12,15 @@
 #include "XePlatformLib/Xe_DatasetComp.h"
 #include "XeClassLib/Xe_MessageList.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr int kNoDataset = (int)0x83b01105;
-constexpr int kNoColumn = (int)0x83b01109;
-constexpr int kNoColumns = (int)0x13b04007;
-constexpr int kBadContents = (int)0x83b01032;
-constexpr int kNoVariable = (int)0x83b0302b;
+constexpr int kNoDataset = XE_MSG_NO_DATASET;
+constexpr int kNoColumn = XE_MSG_NO_COLUMN;
+constexpr int kNoColumns = XE_MSG_WARN_NO_CODE_DATA_COLUMN;
+constexpr int kBadContents = XE_MSG_CONTENTS_LOAD;
+constexpr int kNoVariable = XE_MSG_BIND_NO_VARIABLE;
 
 bool IsRecord(const Xe_DOMElement* element) {
     return element && xe_stricmp2W(element->GetTag(), u"Record") == 0;

@@ -54,30 +54,13 @@ std::vector<Xe_ComWrittenMethod> XeDivMethods() {
 
 // OnClick to OnMove, as the div and the popup div have them.
 std::vector<_EXPR_OBJEVENT_INFO> XeDivHeadEvents() {
-    return {
-        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, u"OnClick(obj,nX,nY)", 1},
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_COM_EVENT_ONINIT, u"OnInit", 0, 0, u"Oninit(obj)", 5},
-        {XE_COM_EVENT_ONLOADCOMPLETED, u"OnLoadCompleted", 0, 0, u"OnLoadCompleted(obj)", 5},
-        {XE_COM_EVENT_ONERROR, u"OnError", 0, 0, u"OnError(obj,nErrorCode,strErrorMsg)", 5},
-        {XE_COM_EVENT_ONUNLOADCOMPLETED, u"OnUnloadCompleted", 0, 0, u"OnUnloadCompleted(obj)", 5},
-        {XE_COM_EVENT_ONTIMER, u"OnTimer", 0, 0, u"OnTimer(obj,nEventID)", 5},
-        {XE_EVENT_ONACTIVATE, u"OnActivate", 0, 0, u"OnActivate(obj)", 1},
-        {XE_EVENT_ONDEACTIVATE, u"OnDeactivate", 0, 0, u"OnDeactivate(obj)", 1},
-        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
-         u"OnKeyDown(obj,objSenderObj,nChar,bShift,bControl,bAlt,nLLParam,nHLParam)", 1},
-        {XE_EVENT_ONMOUSEDOWN, u"OnMouseDown", 0, 0, u"OnMouseDown(obj,nButton,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEUP, u"OnMouseUp", 0, 0, u"OnMouseUp(obj,nButton,nX,nY)", 1},
-        {XE_EVENT_ONSIZE, u"OnSize", 0, 0, u"OnSize(obj,nCx,nCy)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0,
-         u"OnRButtonDown(obj,objSenderObj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,objSenderObj,nPosX,nPosY)",
-         1},
-        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,objSenderObj,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj,objSenderObj)", 1},
-        {XE_EVENT_ONMOVE, u"OnMove", 0, 0, u"OnMove(obj,nX,nY)", 1},
-    };
+    return XeComEvents({XeComEv::OnClickPoint, XeComEv::Focus, XeComEv::OnInitLowerForm,
+                        XeComEv::OnLoadCompletedForm, XeComEv::OnErrorForm,
+                        XeComEv::OnUnloadCompletedForm, XeComEv::OnTimerForm, XeComEv::OnActivate,
+                        XeComEv::OnDeactivate, XeComEv::OnKeyDownSender, XeComEv::OnMouseDown,
+                        XeComEv::OnMouseUp, XeComEv::OnSize, XeComEv::OnRButtonDownSender,
+                        XeComEv::OnRButtonUpSender, XeComEv::OnMouseOverSender,
+                        XeComEv::OnMouseOutSender, XeComEv::OnMove});
 }
 
 namespace {
@@ -115,19 +98,9 @@ std::vector<Xe_ComWrittenProp> DivRows() {
 
 std::vector<_EXPR_OBJEVENT_INFO> DivEvents() {
     std::vector<_EXPR_OBJEVENT_INFO> rows = XeDivHeadEvents();
-    rows.insert(rows.end(),
-                {
-                    {XE_EVENT_ONHSCROLL, u"OnHScroll", 2, 1, u"OnHScroll(obj,strType,nPos)", 1},
-                    {XE_EVENT_ONVSCROLL, u"OnVScroll", 2, 1, u"OnVScroll(obj,strType,nPos)", 1},
-                    {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
-                    {XE_EVENT_ONDROP, u"OnDrop", 0, 0,
-                     u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)", 1},
-                    {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0,
-                     u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)", 1},
-                    {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-                    {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
-                     u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
-                });
+    const std::vector<_EXPR_OBJEVENT_INFO> tail =
+        XeComEvents({XeComEv::OnHScroll, XeComEv::OnVScroll, XeComEv::Drag});
+    rows.insert(rows.end(), tail.begin(), tail.end());
     return rows;
 }
 

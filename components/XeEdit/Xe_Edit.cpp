@@ -14,97 +14,15 @@
 #include "XePlatformLib/Xe_PlatformUtil.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XePlatformLib/Xe_StyleInfo.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr int kNoDataset = (int)0x83b01105;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr int kNoDataset = XE_MSG_NO_DATASET;
 constexpr const char* kSource = "Xe_Edit";
 
-#define G(name) XE_COM_GET(Xe_Edit, name)
-#define S(name) XE_COM_SET(Xe_Edit, name)
 #define M(name) XE_COM_METHOD(Xe_Edit, name)
-// A row of the edit's own: the name followed by " Property" describes it.
-#define OWN(name, kind, choices, defaultText, group)                                               \
-    XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
-                 group)
-
-std::vector<Xe_ComWrittenProp> EditProps() {
-    std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name : {u"ID",
-                              u"Border",
-                              u"Visible",
-                              u"Enable",
-                              u"Text",
-                              u"Value",
-                              u"BindDataset",
-                              u"Column",
-                              u"Left",
-                              u"Top",
-                              u"Right",
-                              u"Bottom",
-                              u"Width",
-                              u"Height",
-                              u"Redraw",
-                              u"Font",
-                              u"FontName",
-                              u"FontSize",
-                              u"DisplayFontName",
-                              u"DisplayFontSize",
-                              u"ToolTipText",
-                              u"Style",
-                              u"UserData",
-                              u"TabOrder",
-                              u"TabStop",
-                              u"Color",
-                              u"BorderColor",
-                              u"DkShadowColor",
-                              u"Hilight3dColor",
-                              u"Face3dColor",
-                              u"ShadowColor",
-                              u"DisableColor",
-                              u"DisableBkColor",
-                              u"DragMode",
-                              u"DropMode",
-                              u"DragImageID",
-                              u"LayoutRtl"})
-        rows.push_back(XeComBaseProp(name));
-    rows.push_back(XeComOwnProp(u"DomainID", XE_COM_GET(Xe_Component, DomainID), S(DomainID), 23,
-                                u"", u"", u"DomainID Property", 1));
-    // The edit's background is the component's edit colour.
-    rows.push_back(XeComOwnProp(u"BKColor", XE_COM_GET(Xe_Component, EditColor),
-                                XE_COM_SET(Xe_Component, EditColor), 7, u"", u"-1",
-                                u"BKColor Property", 2));
-    const std::vector<Xe_ComWrittenProp> own = {
-        OWN(Align, 15, u"Left,Center,Right", u"Left", 1),
-        OWN(VAlign, 15, u"Top,Middle,Bottom", u"Middle", 1),
-        OWN(Number, 2, u"", u"FALSE", 1),
-        OWN(UseIME, 2, u"", u"TRUE", 5),
-        OWN(Password, 2, u"", u"FALSE", 1),
-        OWN(Readonly, 2, u"", u"FALSE", 1),
-        OWN(MaxLength, 0, u"", u"", 1),
-        OWN(UpperOnly, 2, u"", u"FALSE", 1),
-        OWN(LowerOnly, 2, u"", u"FALSE", 1),
-        OWN(InputPanel, 2, u"", u"TRUE", 5),
-        OWN(ImeMode, 24, u"", u"", 5),
-        OWN(CheckLength, 15, u"Byte,Char", u"Char", 1),
-        OWN(LeftMargin, 0, u"", u"0", 2),
-        OWN(TopMargin, 0, u"", u"0", 2),
-        OWN(RightMargin, 0, u"", u"0", 2),
-        OWN(BottomMargin, 0, u"", u"0", 2),
-        OWN(Cursor, 15,
-            u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,SIZENESW,SIZENS,"
-            u"SIZENWSE,SIZEWE,UPARROW,WAIT",
-            u"IBEAM", 1),
-        OWN(AutoSelect, 2, u"", u"FALSE", 1),
-        OWN(AutoSkip, 2, u"", u"FALSE", 1),
-        OWN(RemoveCRLF, 2, u"", u"FALSE", 1),
-        OWN(FireChangedEvent, 2, u"", u"FALSE", 1),
-        OWN(UsePopupMenu, 2, u"", u"TRUE", 1),
-    };
-    rows.insert(rows.end(), own.begin(), own.end());
-    return rows;
-}
 
 std::vector<Xe_ComWrittenMethod> EditMethods() {
     return {
@@ -124,44 +42,90 @@ std::vector<Xe_ComWrittenMethod> EditMethods() {
     };
 }
 
-#undef OWN
-#undef G
-#undef S
 #undef M
 
 std::vector<_EXPR_OBJEVENT_INFO> EditEvents() {
-    return {
-        {XE_EVENT_ONCHAR, u"OnChar", 0, 0,
-         u"OnChar(obj,strPreText,nChar,strPostText,LLParam,HLParam)", 1},
-        {XE_EVENT_ONCHARCHANGED, u"OnCharChanged", 0, 0,
-         u"OnCharChanged(obj,strPreText,strPostText)", 1},
-        {XE_EVENT_CANCHANGE, u"CanChange", 0, 0, u"CanChange(obj,stroldText,strText)", 1},
-        {XE_EVENT_ONCHANGED, u"OnChanged", 0, 0, u"OnChanged(obj,strText)", 1},
-        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
-         u"OnKeyDown(obj,nChar,bShift,bCtrl, bAlt,LLParam,HLParam)", 1},
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, u"OnClick(obj)", 1},
-        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
-        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONDROP, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
-         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
-    };
+    return XeComEvents({XeComEv::OnCharBare, XeComEv::OnCharChanged, XeComEv::CanChangeLower,
+                        XeComEv::OnChanged, XeComEv::OnKeyDownSpaced, XeComEv::Focus,
+                        XeComEv::RButton, XeComEv::OnClick, XeComEv::Hover, XeComEv::Drag});
 }
 
-Xe_ComPropTable s_props("Xe_Edit properties", 61, Xe_ComDefaults::Library, EditProps());
+Xe_ComPropTable s_props("Xe_Edit properties", 61, Xe_ComDefaults::Library, Xe_Edit::WrittenProps());
 Xe_ComMethodTable s_methods("Xe_Edit methods", 13, EditMethods());
 Xe_ComEventTable s_events("Xe_Edit events", 17, EditEvents());
 
 } // namespace
+
+// ---- the property rows
+
+// A style row of the edit's own: the name followed by " Property" describes it.
+#define STYLE(name, field, bits, step, defaultText, ...)                                           \
+    XeComStyleField<&Xe_Edit::field, bits, &Xe_Edit::step __VA_OPT__(, ) __VA_ARGS__>(             \
+        u"" #name, defaultText, u"" #name " Property", 1)
+#define FIELD(...) XE_COM_FIELD(Xe_Edit, __VA_ARGS__)
+
+std::vector<Xe_ComWrittenProp> Xe_Edit::WrittenProps() {
+    std::vector<Xe_ComWrittenProp> rows =
+        XeComBaseProps({u"ID",           u"Border",         u"Visible",
+                        u"Enable",       u"Text",           u"Value",
+                        u"BindDataset",  u"Column",         XeComRowsOf::Place,
+                        u"Redraw",       XeComRowsOf::Font, u"ToolTipText",
+                        u"Style",        u"UserData",       u"TabOrder",
+                        u"TabStop",      u"Color",          XeComRowsOf::Frame,
+                        u"DisableColor", u"DisableBkColor", XeComRowsOf::Drag,
+                        u"LayoutRtl"});
+    const unsigned live = XE_COM_ON_CHANGE | XE_COM_AFTER_INIT;
+    const std::vector<Xe_ComWrittenProp> own = {
+        XeComOwnProp(u"DomainID", XE_COM_GET(Xe_Component, DomainID), XE_COM_SET(Xe_Edit, DomainID),
+                     23, u"", u"", u"DomainID Property", 1),
+        // The edit's background is the component's edit colour.
+        XeComOwnProp(u"BKColor", XE_COM_GET(Xe_Component, EditColor),
+                     XE_COM_SET(Xe_Component, EditColor), 7, u"", u"-1", u"BKColor Property", 2)
+            .Effect(Xe_ComEffect::Base),
+        XeComOwnProp(u"Align", XE_COM_GET(Xe_Edit, Align), XE_COM_SET(Xe_Edit, Align), 15,
+                     u"Left,Center,Right", u"Left", u"Align Property", 1)
+            .Parse(Xe_ComParse::Align)
+            .Effect(Xe_ComEffect::Restyle),
+        XeComOwnProp(u"VAlign", XE_COM_GET(Xe_Edit, VAlign), XE_COM_SET(Xe_Edit, VAlign), 15,
+                     u"Top,Middle,Bottom", u"Middle", u"VAlign Property", 1)
+            .Parse(Xe_ComParse::VAlign)
+            .Effect(Xe_ComEffect::Apply),
+        STYLE(Number, m_bNumber, ES_NUMBER, ApplyEntryStyle, u"FALSE"),
+        FIELD(UseIME, m_bUseIME, Bool, 2, u"", u"TRUE", 5, &Xe_Edit::ApplyIme, live),
+        // A password repaints even while the form is read.
+        STYLE(Password, m_bPassword, ES_PASSWORD, ApplyPasswordStyle, u"FALSE", 0),
+        // With Redraw off only the field changes; the window refuses typing from its next
+        // focus gain.
+        STYLE(Readonly, m_bReadOnly, ES_READONLY, ApplyReadOnly, u"FALSE",
+              XE_COM_AFTER_INIT | XE_COM_WITH_REDRAW),
+        FIELD(MaxLength, m_nMaxLength, Number, 0, u"", u"", 1, &Xe_Edit::ApplyLimit,
+              XE_COM_AFTER_INIT),
+        STYLE(UpperOnly, m_bUpperOnly, ES_UPPERCASE, ApplyCaseStyle, u"FALSE"),
+        STYLE(LowerOnly, m_bLowerOnly, ES_LOWERCASE, ApplyCaseStyle, u"FALSE"),
+        FIELD(InputPanel, m_bInputPanel, Bool, 2, u"", u"TRUE", 5),
+        FIELD(ImeMode, m_strImeMode, Word, 24, u"", u"", 5, &Xe_Edit::ApplyImeMode,
+              live | XE_COM_RUN_TIME),
+        FIELD(CheckLength, m_strCheckLength, Text, 15, u"Byte,Char", u"Char", 1,
+              &Xe_Edit::ApplyLimit, live),
+        XE_COM_MARGINS(Xe_Edit, &Xe_Edit::ApplyMarginsNow, XE_COM_AFTER_INIT),
+        FIELD(Cursor, m_strCursor, Word, 15, kXeComCursorChoices, u"IBEAM", 1,
+              &Xe_Edit::ApplyCursor, live),
+        FIELD(AutoSelect, m_bAutoSelect, Bool, 2, u"", u"FALSE", 1),
+        FIELD(AutoSkip, m_bAutoSkip, Bool, 2, u"", u"FALSE", 1),
+        FIELD(RemoveCRLF, m_bRemoveCRLF, Bool, 2, u"", u"FALSE", 1),
+        FIELD(FireChangedEvent, m_bFireChangedEvent, Bool, 2, u"", u"FALSE", 1),
+        FIELD(UsePopupMenu, m_bUsePopupMenu, NotFalse, 2, u"", u"TRUE", 1),
+    };
+    rows.insert(rows.end(), own.begin(), own.end());
+    return rows;
+}
+
+#undef FIELD
+#undef STYLE
+
+DWORD Xe_Edit::RowStyle() const {
+    return XeComCreationStyle(s_props, *this);
+}
 
 XE_COM_PROPERTY_METHOD_BODIES(Xe_Edit, s_props, s_methods)
 XE_COM_EVENT_BODIES(Xe_Edit, s_events)
@@ -305,7 +269,8 @@ int Xe_Edit::GetDatasetValue(Xe_Variant& value) {
 }
 
 LONG Xe_Edit::GetBoundText(Xe_WString& text, Xe_Result* result) {
-    return XeComBoundText(m_pContainer, m_strDatasetID, m_strColumn, kNoDataset, kSource, text, result);
+    return XeComBoundText(m_pContainer, m_strDatasetID, m_strColumn, kNoDataset, kSource, text,
+                          result);
 }
 
 void Xe_Edit::ReportLookup(Xe_Result& result) {
@@ -380,7 +345,7 @@ void Xe_Edit::ApplyDomain() {
     // The element's values are copied first: a setter may reach the form again.
     const int limit = domain->GetLimit(), enable = domain->GetEnable(),
               visible = domain->GetVisible(), type = domain->GetType();
-    if (limit != -1) set_MaxLength(nullptr, Xe_Variant((LONG)limit));
+    if (limit != -1) s_props.Set(*this, u"MaxLength", Xe_Variant((LONG)limit));
     if (enable != -1) Xe_Component::set_Enable(nullptr, Xe_Variant((LONG)enable));
     if (visible != -1) Xe_Component::set_Visible(nullptr, Xe_Variant((LONG)visible));
     const Xe_Variant on(u"TRUE"), off(u"FALSE");
@@ -388,18 +353,18 @@ void Xe_Edit::ApplyDomain() {
     case Xe_DomainElement::TYPE_NORMAL:
         break;
     case Xe_DomainElement::TYPE_INTEGER:
-        set_Number(nullptr, on);
+        s_props.Set(*this, u"Number", on);
         break;
     case Xe_DomainElement::TYPE_UPPER:
     case Xe_DomainElement::TYPE_UPPERNUM:
-        set_UpperOnly(nullptr, on);
+        s_props.Set(*this, u"UpperOnly", on);
         break;
     case Xe_DomainElement::TYPE_LOWER:
     case Xe_DomainElement::TYPE_LOWERNUM:
-        set_LowerOnly(nullptr, on);
+        s_props.Set(*this, u"LowerOnly", on);
         break;
     default:
-        set_Number(nullptr, off);
+        s_props.Set(*this, u"Number", off);
         break;
     }
 }
@@ -407,13 +372,6 @@ void Xe_Edit::ApplyDomain() {
 XE_COM_DOMAIN_SETTER(Xe_Edit)
 
 // ---- properties
-
-int Xe_Edit::Switch(int& field, const Xe_Variant& value) {
-    const int on = XeComIsTrue(value);
-    if (on == field) return 0;
-    field = on;
-    return 1;
-}
 
 void Xe_Edit::UpdateUseIme() {
     m_ime.SetUseIme(UsesIme());
@@ -444,7 +402,7 @@ LONG Xe_Edit::get_Align(const Xe_VariantList*, Xe_Variant& result) {
 
 LONG Xe_Edit::set_Align(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    const int align = XeComIs(text, u"LEFT") ? 0 : XeComIs(text, u"RIGHT") ? 2 : 1;
+    const int align = XeComParseAlign(text, 1);
     if (align == m_nAlign) return 0;
     const int old = m_nAlign;
     m_nAlign = align;
@@ -460,7 +418,7 @@ LONG Xe_Edit::get_VAlign(const Xe_VariantList*, Xe_Variant& result) {
 
 LONG Xe_Edit::set_VAlign(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    const int align = XeComIs(text, u"TOP") ? 0 : XeComIs(text, u"BOTTOM") ? 2 : 1;
+    const int align = XeComParseVAlign(text, 1);
     if (align == m_nVAlign) return 0;
     m_nVAlign = align;
     if (!IsInit() && m_pEditWnd && m_pEditWnd->m_hWnd) {
@@ -470,145 +428,51 @@ LONG Xe_Edit::set_VAlign(const Xe_VariantList*, const Xe_Variant& value) {
     return 0;
 }
 
-#define XE_EDIT_SWITCH_GETTER(name, field)                                                         \
-    LONG Xe_Edit::get_##name(const Xe_VariantList*, Xe_Variant& result) {                          \
-        return XeComAnswer(result, field);                                                         \
-    }
-XE_EDIT_SWITCH_GETTER(Number, m_bNumber)
-XE_EDIT_SWITCH_GETTER(UseIME, m_bUseIME)
-XE_EDIT_SWITCH_GETTER(Password, m_bPassword)
-XE_EDIT_SWITCH_GETTER(Readonly, m_bReadOnly)
-XE_EDIT_SWITCH_GETTER(UpperOnly, m_bUpperOnly)
-XE_EDIT_SWITCH_GETTER(LowerOnly, m_bLowerOnly)
-XE_EDIT_SWITCH_GETTER(InputPanel, m_bInputPanel)
-XE_EDIT_SWITCH_GETTER(AutoSelect, m_bAutoSelect)
-XE_EDIT_SWITCH_GETTER(AutoSkip, m_bAutoSkip)
-XE_EDIT_SWITCH_GETTER(RemoveCRLF, m_bRemoveCRLF)
-XE_EDIT_SWITCH_GETTER(FireChangedEvent, m_bFireChangedEvent)
-XE_EDIT_SWITCH_GETTER(UsePopupMenu, m_bUsePopupMenu)
-XE_EDIT_SWITCH_GETTER(MaxLength, m_nMaxLength)
-XE_EDIT_SWITCH_GETTER(LeftMargin, m_nMargins[0])
-XE_EDIT_SWITCH_GETTER(TopMargin, m_nMargins[1])
-XE_EDIT_SWITCH_GETTER(RightMargin, m_nMargins[2])
-XE_EDIT_SWITCH_GETTER(BottomMargin, m_nMargins[3])
-XE_EDIT_SWITCH_GETTER(ImeMode, m_strImeMode)
-XE_EDIT_SWITCH_GETTER(CheckLength, m_strCheckLength)
-XE_EDIT_SWITCH_GETTER(Cursor, m_strCursor)
-#undef XE_EDIT_SWITCH_GETTER
+// ---- the rows' apply steps
 
-LONG Xe_Edit::set_Number(const Xe_VariantList*, const Xe_Variant& value) {
-    if (!Switch(m_bNumber, value) || IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
-    m_pEditWnd->SetNumberStyle(m_bNumber);
+void Xe_Edit::ApplyIme() {
+    if (!m_pEditWnd || !m_pEditWnd->m_hWnd) return;
     if (!IsDesignTime()) UpdateUseIme();
     SyncWindowText();
-    return 0;
 }
 
-LONG Xe_Edit::set_UseIME(const Xe_VariantList*, const Xe_Variant& value) {
-    if (!Switch(m_bUseIME, value) || IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
-    if (!IsDesignTime()) UpdateUseIme();
-    SyncWindowText();
-    return 0;
+void Xe_Edit::ApplyEntryStyle(DWORD bits, int on) {
+    if (!m_pEditWnd || !m_pEditWnd->m_hWnd) return;
+    m_pEditWnd->ModifyStyle(on ? 0 : bits, on ? bits : 0);
+    ApplyIme();
 }
 
-LONG Xe_Edit::set_Password(const Xe_VariantList*, const Xe_Variant& value) {
-    if (!Switch(m_bPassword, value)) return 0;
-    if (!IsInit() && m_pEditWnd && m_pEditWnd->m_hWnd) {
-        m_pEditWnd->SetPasswordStyle(m_bPassword);
-        if (!IsDesignTime()) UpdateUseIme();
-        SyncWindowText();
-    }
+void Xe_Edit::ApplyPasswordStyle(DWORD bits, int on) {
+    if (!IsInit()) ApplyEntryStyle(bits, on);
     if (GetRedraw()) Redraw(1);
-    return 0;
 }
 
-LONG Xe_Edit::set_Readonly(const Xe_VariantList*, const Xe_Variant& value) {
-    if (!Switch(m_bReadOnly, value)) return 0;
-    // With Redraw off only the field changes; the window refuses typing from its next
-    // focus gain.
-    if (IsInit() || !GetRedraw() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
-    m_pEditWnd->SetReadOnlyState(m_bReadOnly);
-    if (!IsDesignTime()) UpdateUseIme();
-    SyncWindowText();
-    return 0;
+void Xe_Edit::ApplyReadOnly(DWORD, int on) {
+    if (!m_pEditWnd || !m_pEditWnd->m_hWnd) return;
+    m_pEditWnd->SetReadOnlyState(on);
+    ApplyIme();
 }
 
-LONG Xe_Edit::set_UpperOnly(const Xe_VariantList*, const Xe_Variant& value) {
-    if (!Switch(m_bUpperOnly, value) || IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
-    m_pEditWnd->SetUpperStyle(m_bUpperOnly);
+void Xe_Edit::ApplyCaseStyle(DWORD bits, int on) {
+    if (!m_pEditWnd || !m_pEditWnd->m_hWnd) return;
+    m_pEditWnd->ModifyStyle(on ? 0 : bits, on ? bits : 0);
     if (m_bUpperOnly && m_bLowerOnly) {
-        m_bLowerOnly = 0;
-        m_pEditWnd->SetLowerStyle(0);
+        // One case at a time: the other one is cleared.
+        const bool upper = bits == ES_UPPERCASE;
+        (upper ? m_bLowerOnly : m_bUpperOnly) = 0;
+        const DWORD other = upper ? ES_LOWERCASE : ES_UPPERCASE;
+        m_pEditWnd->ModifyStyle(other, 0);
     }
     SyncWindowText();
-    return 0;
 }
 
-LONG Xe_Edit::set_LowerOnly(const Xe_VariantList*, const Xe_Variant& value) {
-    if (!Switch(m_bLowerOnly, value) || IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
-    m_pEditWnd->SetLowerStyle(m_bLowerOnly);
-    if (m_bLowerOnly && m_bUpperOnly) {
-        m_bUpperOnly = 0;
-        m_pEditWnd->SetUpperStyle(0);
-    }
-    SyncWindowText();
-    return 0;
+void Xe_Edit::ApplyImeMode() {
+    if (m_pEditWnd && m_pEditWnd->m_hWnd) m_ime.SetImeMode(m_strImeMode);
 }
 
-LONG Xe_Edit::set_MaxLength(const Xe_VariantList*, const Xe_Variant& value) {
-    m_nMaxLength = value.ToInteger();
-    if (!IsInit()) ApplyLimit();
-    return 0;
+void Xe_Edit::ApplyCursor() {
+    if (m_pEditWnd && m_pEditWnd->m_hWnd) m_pEditWnd->SetCursorName(m_strCursor);
 }
-
-LONG Xe_Edit::set_CheckLength(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    if (XeComSame(text, m_strCheckLength)) return 0;
-    m_strCheckLength = text;
-    if (!IsInit()) ApplyLimit();
-    return 0;
-}
-
-#define XE_EDIT_MARGIN_SETTER(name, index)                                                         \
-    LONG Xe_Edit::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                     \
-        m_nMargins[index] = value.ToInteger();                                                     \
-        if (!IsInit()) ApplyMargins(1);                                                            \
-        return 0;                                                                                  \
-    }
-XE_EDIT_MARGIN_SETTER(LeftMargin, 0)
-XE_EDIT_MARGIN_SETTER(TopMargin, 1)
-XE_EDIT_MARGIN_SETTER(RightMargin, 2)
-XE_EDIT_MARGIN_SETTER(BottomMargin, 3)
-#undef XE_EDIT_MARGIN_SETTER
-
-LONG Xe_Edit::set_ImeMode(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    if (XeComIs(text, m_strImeMode)) return 0;
-    m_strImeMode = text;
-    if (!IsInit() && !IsDesignTime() && m_pEditWnd && m_pEditWnd->m_hWnd) m_ime.SetImeMode(text);
-    return 0;
-}
-
-LONG Xe_Edit::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    if (XeComIs(text, m_strCursor)) return 0;
-    m_strCursor = text;
-    if (!IsInit() && m_pEditWnd && m_pEditWnd->m_hWnd) m_pEditWnd->SetCursorName(text);
-    return 0;
-}
-
-#define XE_EDIT_STORED_SETTER(name, field, read)                                                   \
-    LONG Xe_Edit::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                     \
-        field = read(value);                                                                       \
-        return 0;                                                                                  \
-    }
-XE_EDIT_STORED_SETTER(InputPanel, m_bInputPanel, XeComIsTrue)
-XE_EDIT_STORED_SETTER(AutoSelect, m_bAutoSelect, XeComIsTrue)
-XE_EDIT_STORED_SETTER(AutoSkip, m_bAutoSkip, XeComIsTrue)
-XE_EDIT_STORED_SETTER(RemoveCRLF, m_bRemoveCRLF, XeComIsTrue)
-XE_EDIT_STORED_SETTER(FireChangedEvent, m_bFireChangedEvent, XeComIsTrue)
-XE_EDIT_STORED_SETTER(UsePopupMenu, m_bUsePopupMenu, XeComIsNotFalse)
-#undef XE_EDIT_STORED_SETTER
 
 // ---- methods
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComTables.h"
 #include "XePlatformLib/Xe_Component.h"
 #include "XeComCtl/Xe_ImeContext.h"
@@ -23,6 +24,10 @@ public:
 
     XE_COM_PROPERTY_METHOD_TABLES;
     XE_COM_EVENT_TABLE;
+    XE_COM_ROW_ACCESSORS
+    static std::vector<Xe_ComWrittenProp> WrittenProps();
+    // The window style bits the style rows give the window as it is made.
+    DWORD RowStyle() const;
 
     CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
                             int controlId) override;
@@ -94,46 +99,6 @@ public:
     XE_COM_DECLARE_SET(Align);
     XE_COM_DECLARE_GET(VAlign);
     XE_COM_DECLARE_SET(VAlign);
-    XE_COM_DECLARE_GET(Number);
-    XE_COM_DECLARE_SET(Number);
-    XE_COM_DECLARE_GET(UseIME);
-    XE_COM_DECLARE_SET(UseIME);
-    XE_COM_DECLARE_GET(Password);
-    XE_COM_DECLARE_SET(Password);
-    XE_COM_DECLARE_GET(Readonly);
-    XE_COM_DECLARE_SET(Readonly);
-    XE_COM_DECLARE_GET(MaxLength);
-    XE_COM_DECLARE_SET(MaxLength);
-    XE_COM_DECLARE_GET(UpperOnly);
-    XE_COM_DECLARE_SET(UpperOnly);
-    XE_COM_DECLARE_GET(LowerOnly);
-    XE_COM_DECLARE_SET(LowerOnly);
-    XE_COM_DECLARE_GET(InputPanel);
-    XE_COM_DECLARE_SET(InputPanel);
-    XE_COM_DECLARE_GET(ImeMode);
-    XE_COM_DECLARE_SET(ImeMode);
-    XE_COM_DECLARE_GET(CheckLength);
-    XE_COM_DECLARE_SET(CheckLength);
-    XE_COM_DECLARE_GET(LeftMargin);
-    XE_COM_DECLARE_SET(LeftMargin);
-    XE_COM_DECLARE_GET(TopMargin);
-    XE_COM_DECLARE_SET(TopMargin);
-    XE_COM_DECLARE_GET(RightMargin);
-    XE_COM_DECLARE_SET(RightMargin);
-    XE_COM_DECLARE_GET(BottomMargin);
-    XE_COM_DECLARE_SET(BottomMargin);
-    XE_COM_DECLARE_GET(Cursor);
-    XE_COM_DECLARE_SET(Cursor);
-    XE_COM_DECLARE_GET(AutoSelect);
-    XE_COM_DECLARE_SET(AutoSelect);
-    XE_COM_DECLARE_GET(AutoSkip);
-    XE_COM_DECLARE_SET(AutoSkip);
-    XE_COM_DECLARE_GET(RemoveCRLF);
-    XE_COM_DECLARE_SET(RemoveCRLF);
-    XE_COM_DECLARE_GET(FireChangedEvent);
-    XE_COM_DECLARE_SET(FireChangedEvent);
-    XE_COM_DECLARE_GET(UsePopupMenu);
-    XE_COM_DECLARE_SET(UsePopupMenu);
     XE_COM_DECLARE_METHOD(GetLength);
     XE_COM_DECLARE_METHOD(SetSel);
     XE_COM_DECLARE_METHOD(IsAboveSel);
@@ -154,8 +119,17 @@ private:
     LONG CheckNoArguments(const Xe_VariantList* args, const WCHAR* method);
     // Reports a commit-time lookup failure and passes it to OnError.
     void ReportLookup(Xe_Result& result);
-    // A switch setter's common part: 1 when the value changed.
-    static int Switch(int& field, const Xe_Variant& value);
+    // The apply steps of the rows: the input method after a switch it follows, the
+    // window's style bits of the text it takes, the read-only state, one case of
+    // letters (which clears the other), the margins with a repaint.
+    void ApplyIme();
+    void ApplyEntryStyle(DWORD bits, int on);
+    void ApplyPasswordStyle(DWORD bits, int on);
+    void ApplyReadOnly(DWORD bits, int on);
+    void ApplyCaseStyle(DWORD bits, int on);
+    void ApplyMarginsNow() { ApplyMargins(1); }
+    void ApplyImeMode();
+    void ApplyCursor();
 
     int m_nAlign = 0;
     int m_nVAlign = 1;

@@ -61,22 +61,18 @@ LANGID KeyboardLanguage() {
 
 IMPLEMENT_DYNAMIC(Xe_EditWin32, CWnd)
 
-BEGIN_MESSAGE_MAP(Xe_EditWin32, Xe_EditBase)
+BEGIN_MESSAGE_MAP(Xe_EditWin32, Xe_EntryWindow)
 ON_WM_CHAR()
 ON_WM_KEYUP()
 ON_WM_KEYDOWN()
 XE_KEY_ROW(WM_SYSKEYUP, OnSysKeyUp)
 ON_WM_SYSKEYDOWN()
 ON_WM_LBUTTONDOWN()
-ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_KILLFOCUS()
 ON_WM_SETFOCUS()
-ON_WM_GETDLGCODE()
 ON_WM_RBUTTONDOWN()
 ON_WM_RBUTTONUP()
-ON_WM_NCPAINT()
-ON_WM_SETCURSOR()
 ON_CONTROL_REFLECT(EN_CHANGE, OnChange)
 ON_WM_MOUSELEAVE()
 ON_MESSAGE(XEEM_CTLCOLOR, OnColorQuery)
@@ -86,16 +82,16 @@ ON_MESSAGE(WM_IME_ENDCOMPOSITION, OnImeEndComposition)
 ON_MESSAGE(XEEM_GETREMOVECRLF, OnRemoveCrLfQuery)
 END_MESSAGE_MAP()
 
-Xe_EditWin32::Xe_EditWin32(Xe_Edit* component) : m_pComponent(component) {}
+Xe_EditWin32::Xe_EditWin32(Xe_Edit* component)
+    : Xe_EntryWindow(component), m_pComponent(component) {}
 
 Xe_EditWin32::~Xe_EditWin32() {
     if (m_hBkBrush) DeleteObject(m_hBkBrush);
-    // The cursor is a shared system cursor: it is only let go.
-    m_hCursor = nullptr;
 }
 
 void Xe_EditWin32::Orphan() {
     m_pComponent = nullptr;
+    ForgetComponent();
     Discard();
 }
 
@@ -107,11 +103,8 @@ int Xe_EditWin32::CreateEdit(const RECT& rect, HWND parent, UINT id) {
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | ES_AUTOHSCROLL, ex = 0;
     if (c->GetTabStop()) style |= WS_TABSTOP;
     if (!c->GetEnable()) style |= WS_DISABLED;
-    if (c->IsNumber()) style |= ES_NUMBER;
-    if (c->IsPassword()) style |= ES_PASSWORD;
-    if (c->IsReadOnly()) style |= ES_READONLY;
-    if (c->IsUpperOnly()) style |= ES_UPPERCASE;
-    if (c->IsLowerOnly()) style |= ES_LOWERCASE;
+    // Number, Password, Readonly, UpperOnly, LowerOnly: the bits their rows turn on.
+    style |= c->RowStyle();
     if (c->GetAlign() == 1) style |= ES_CENTER;
     if (c->GetAlign() == 2) style |= ES_RIGHT;
     XeComEditFrame(c->GetBorder(), style, ex);
@@ -164,39 +157,9 @@ void Xe_EditWin32::SetLowerStyle(int on) {
     ModifyStyle(on ? 0 : ES_LOWERCASE, on ? ES_LOWERCASE : 0);
 }
 
-void Xe_EditWin32::SetReadOnlyState(int on) {
-    SetReadOnly(on ? TRUE : FALSE);
-    ModifyStyle(on ? 0 : ES_READONLY, on ? ES_READONLY : 0);
-}
-
 void Xe_EditWin32::SetCursorName(const Xe_WString& name) {
     // The I-beam is the class's own cursor.
     m_hCursor = name.CompareNoCase(u"IBEAM") == 0 ? nullptr : XeComNamedCursor(name);
-}
-
-void Xe_EditWin32::ScriptSetSel(int start, int end) {
-    if (::GetFocus() != m_hWnd)
-        m_bNoAutoSelect = 1;
-    else if (::GetCapture() == m_hWnd)
-        ReleaseCapture();
-    SetSel(start, end);
-}
-
-int Xe_EditWin32::GetCaretCharPos() {
-    if (::GetFocus() != m_hWnd) return -1;
-    POINT caret{0, 0};
-    if (!::GetCaretPos(&caret)) return -1;
-    const int at = (int)LOWORD((DWORD)CharFromPos(caret));
-    return std::min(at, GetTextLength());
-}
-
-Xe_VariantList Xe_EditWin32::GetSelPair() {
-    int start = 0, end = 0;
-    GetSel(start, end);
-    Xe_VariantList pair;
-    pair.Add(Xe_Variant((LONG)start));
-    pair.Add(Xe_Variant((LONG)end));
-    return pair;
 }
 
 // ---- what the handlers share
@@ -417,40 +380,15 @@ void Xe_EditWin32::OnSysKeyUp(UINT key, UINT, UINT) {
 
 void Xe_EditWin32::OnLButtonDown(UINT flags, POINT pt) {
     Xe_Edit* c = m_pComponent;
-    if (c->IsRecording()) RecordAction(u"LDown", {pt.x, pt.y});
-    const std::weak_ptr<int> alive = c->Life();
-    if (c->FireOnDragEvent(pt) == 1) {
-        if (!alive.expired()) m_ptPress = pt;
-        return;
-    }
-    if (alive.expired() || !m_hWnd) return;
-    m_ptPress = POINT{-99999, -99999};
-    if ((!c->IsAutoSelect() && !m_bNoAutoSelect) || ::GetFocus() == m_hWnd)
-        Xe_EditBase::OnLButtonDown(flags, pt);
-    else
-        SetFocus(); // the focus gain selects all, or keeps the script's selection
-    if (alive.expired() || !m_hWnd) return;
+    if (!Press(flags, pt, c->IsAutoSelect(), c->Life())) return;
     if (!c->IsInit()) c->FireEvent(XE_EVENT_ONCLICK, nullptr, nullptr);
-}
-
-void Xe_EditWin32::OnLButtonUp(UINT flags, POINT pt) {
-    if (m_pComponent->IsRecording()) RecordAction(u"LUp", {pt.x, pt.y});
-    Xe_EditBase::OnLButtonUp(flags, pt);
 }
 
 void Xe_EditWin32::OnMouseMove(UINT flags, POINT pt) {
     Xe_Edit* c = m_pComponent;
     Xe_EditBase::OnMouseMove(flags, pt);
     if (c->IsInit()) return;
-    const std::weak_ptr<int> alive = c->Life();
-    if (pt.x == m_ptPress.x && pt.y == m_ptPress.y) {
-        // A press the drag handling claimed and that did not become a drag.
-        m_ptPress = POINT{-99999, -99999};
-        Xe_EditBase::OnLButtonDown(flags, pt);
-        Xe_EditBase::OnLButtonUp(flags, pt);
-        c->FireEvent(XE_EVENT_ONCLICK, nullptr, nullptr);
-        if (alive.expired() || !m_hWnd) return;
-    }
+    if (!ReleaseClaimedPress(flags, pt, c->Life())) return;
     c->FireDefaultMouseMoveEvent(WM_MOUSEMOVE, (WPARAM)flags, MAKELPARAM(pt.x, pt.y));
 }
 
@@ -554,10 +492,6 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
     c->SetStartText(GetText());
 }
 
-UINT Xe_EditWin32::OnGetDlgCode() {
-    return Xe_EditBase::OnGetDlgCode() | DLGC_WANTALLKEYS;
-}
-
 // ---- input method
 
 void Xe_EditWin32::TypeCompletedResult() {
@@ -600,21 +534,4 @@ LRESULT Xe_EditWin32::OnColorQuery(WPARAM code, LPARAM) {
     const int group = (int)code & 0xF0;
     return xeedit::AnswerColor(m_pComponent, (int)code,
                                group == 0x10 || group == 0x20 ? (LRESULT)0xFFFFFF : 0);
-}
-
-void Xe_EditWin32::OnNcPaint() {
-    if (m_pComponent->GetBorder() != 1) {
-        Xe_EditBase::OnNcPaint();
-        return;
-    }
-    Default();
-    xeedit::DrawFlatBorder(*this, m_pComponent);
-}
-
-BOOL Xe_EditWin32::OnSetCursor(HWND, UINT, UINT) {
-    if (m_hCursor) {
-        ::SetCursor(m_hCursor);
-        return TRUE;
-    }
-    return (BOOL)Default();
 }

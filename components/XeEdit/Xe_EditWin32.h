@@ -12,13 +12,12 @@
 
 #include <initializer_list>
 
-#include "XeComCtl/Xe_ComHeldWindow.h"
-#include "XePlatformLib/Xe_EditBase.h"
+#include "XeComCtl/Xe_EntryWindow.h"
 #include "XeClassLib/Xe_Variant.h"
 
 class Xe_Edit;
 
-class Xe_EditWin32 : public XeComHeldWindow<Xe_EditBase> {
+class Xe_EditWin32 : public Xe_EntryWindow {
     DECLARE_DYNAMIC(Xe_EditWin32)
 
 public:
@@ -39,21 +38,15 @@ public:
     void SetPasswordStyle(int on);
     void SetUpperStyle(int on);
     void SetLowerStyle(int on);
-    void SetReadOnlyState(int on);
     // Takes the window's text into the component after the window changed it by
     // itself: a new style filters the text without telling, and a composition
     // completed while the entry stops taking its characters never arrives.
     void SyncText() { OnChange(); }
     // The shared system cursor of the name; "IBEAM" or any other name: the class's.
     void SetCursorName(const Xe_WString& name);
-    void ScriptSetSel(int start, int end);
-    // The character index at the caret while the window has the focus, else -1.
-    int GetCaretCharPos();
-    Xe_VariantList GetSelPair();
     int GetModified() const { return m_bModified; }
     void SetModified(int modified) { m_bModified = modified; }
     int GetEditable() const { return m_bEditable; }
-    HCURSOR GetOwnCursor() const { return m_hCursor; }
     UINT GetControlId() const { return m_nControlId; }
 
 protected:
@@ -63,15 +56,11 @@ protected:
     void OnSysKeyUp(UINT key, UINT repeat, UINT flags);
     void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
     void OnLButtonDown(UINT flags, POINT pt);
-    void OnLButtonUp(UINT flags, POINT pt);
     void OnMouseMove(UINT flags, POINT pt);
     void OnKillFocus(HWND next);
     void OnSetFocus(HWND old);
-    UINT OnGetDlgCode();
     void OnRButtonDown(UINT flags, POINT pt);
     void OnRButtonUp(UINT flags, POINT pt);
-    void OnNcPaint();
-    BOOL OnSetCursor(HWND hwnd, UINT hitTest, UINT message);
     void OnChange();
     void OnMouseLeave();
     LRESULT OnColorQuery(WPARAM code, LPARAM);
@@ -101,10 +90,6 @@ private:
     HBRUSH m_hBkBrush = nullptr;
     int m_bModified = 0;
     int m_bEditable = 1;
-    HCURSOR m_hCursor = nullptr;
-    int m_bNoAutoSelect = 0;
-    int m_bSkipPending = 0;
     int m_nImeResultPending = 0;
-    POINT m_ptPress{-99999, -99999};
     int m_bChanging = 0; // OnChange runs
 };

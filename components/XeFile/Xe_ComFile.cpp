@@ -6,19 +6,20 @@
 #include "XeComCtl/Xe_ComText.h"
 #include "XePlatformLib/Xe_Container.h"
 #include "components/XeFile/Xe_FileWin32.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 constexpr const char* kSource = "Xe_ComFile";
-constexpr LONG kBadArgument = (LONG)0x83b01008;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
 // TakePaths: neither one nor two arguments.
 constexpr LONG kOtherCount = 1;
 
 std::vector<Xe_ComWrittenProp> FileProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name : {u"ID", u"Left", u"Top", u"Right", u"Bottom", u"Width", u"Height",
-                              u"UserData", u"TabOrder"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row :
+         XeComBaseProps({u"ID", XeComRowsOf::Place, u"UserData", u"TabOrder"}))
+        rows.push_back(row);
     rows.push_back(XeComOwnProp(u"FileName", XE_COM_GET(Xe_ComFile, FileName),
                                 XE_COM_SET(Xe_ComFile, FileName), 9, u"", u"", u"FileName Property",
                                 1));

@@ -17,12 +17,13 @@
 #include "XeClassLib/Xe_MessageList.h"
 #include "XePlatformLib/Xe_PathAlias.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 constexpr const char* kSource = "Xe_FileWin32";
-constexpr LONG kNoMemory = (LONG)0x83ab0014;
-constexpr LONG kReadFailed = (LONG)0x83aa0105;
+constexpr LONG kNoMemory = XE_MSG_VIRTUAL_MEMORY;
+constexpr LONG kReadFailed = XE_MSG_FILE_READ;
 constexpr unsigned kUnicode = 1200;
 
 std::string Native(const Xe_WString& path) {

@@ -12,13 +12,14 @@
 #include "XePlatformLib/Xe_DatasetComp.h"
 #include "XeClassLib/Xe_Dir.h"
 #include "components/XeFileDialog/Xe_FileDialogWin32.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 const WCHAR* const XE_FILEDIALOG_DEFAULT_FILTER = u"All(*.*)|*.*|Text File(*.txt)|*.txt|";
 
 namespace {
 
 constexpr const char* kSource = "Xe_FileDialog";
-constexpr LONG kBadArgument = (LONG)0x83b01008;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
 constexpr int kMaxPath = 260;
 
 enum SpecialFolder { kPell, kSystem, kWindow, kProgramFiles };
@@ -27,23 +28,31 @@ enum SpecialFolder { kPell, kSystem, kWindow, kProgramFiles };
     XeComOwnProp(u"" #name, XE_COM_GET(Xe_FileDialog, name), XE_COM_SET(Xe_FileDialog, name),      \
                  kind, choices, def, description, 1)
 
-std::vector<Xe_ComWrittenProp> DialogProps() {
-    std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name : {u"ID", u"Left", u"Top", u"Right", u"Bottom", u"Width", u"Height",
-                              u"UserData", u"TabOrder"})
-        rows.push_back(XeComBaseProp(name));
-    rows.push_back(OWN_PROP(Type, 15, u"Open,Save,Dir", u"OPEN", u"Type Property"));
-    rows.push_back(OWN_PROP(Filter, 1, u"", XE_FILEDIALOG_DEFAULT_FILTER, u"Filter Property"));
-    rows.push_back(OWN_PROP(FileName, 9, u"", u"", u"FileName Property"));
-    rows.push_back(OWN_PROP(FilePath, 8, u"", u"", u"FilePath Property"));
-    rows.push_back(OWN_PROP(MultiSelect, 2, u"", u"FALSE", u"MultiSelect Property"));
+} // namespace
+
+// The dialog has no window of its own until Open: its values wait for the next Open.
+std::vector<Xe_ComWrittenProp> Xe_FileDialog::WrittenProps() {
+    std::vector<Xe_ComWrittenProp> rows =
+        XeComBaseProps({u"ID", XeComRowsOf::Place, u"UserData", u"TabOrder"});
+    rows.push_back(
+        XE_COM_FIELD(Xe_FileDialog, Type, m_strType, Text, 15, u"Open,Save,Dir", u"OPEN", 1));
+    rows.push_back(XE_COM_FIELD(Xe_FileDialog, Filter, m_strFilter, Text, 1, u"",
+                                XE_FILEDIALOG_DEFAULT_FILTER, 1));
+    rows.push_back(XE_COM_FIELD(Xe_FileDialog, FileName, m_strFileName, Text, 9, u"", u"", 1));
+    rows.push_back(XE_COM_FIELD(Xe_FileDialog, FilePath, m_strFilePath, Text, 8, u"", u"", 1));
+    rows.push_back(
+        XE_COM_FIELD(Xe_FileDialog, MultiSelect, m_nMultiSelect, Number, 2, u"", u"FALSE", 1));
     rows.push_back(OWN_PROP(FileNameList, 8, u"", u"", u"FileNameList Property"));
-    rows.push_back(OWN_PROP(FilterIndex, 0, u"", u"0", u"FileterIndex Property"));
+    // The description keeps its own spelling.
+    rows.push_back(XeComField<&Xe_FileDialog::m_nFilterIndex, Xe_ComParse::Number>(
+        u"FilterIndex", 0, u"", u"0", u"FileterIndex Property", 1));
     rows.push_back(OWN_PROP(AppendExtDefault, 2, u"", u"FALSE", u"AppendExtDefault Property"));
     return rows;
 }
 
 #undef OWN_PROP
+
+namespace {
 
 std::vector<Xe_ComWrittenMethod> DialogMethods() {
     return {
@@ -57,7 +66,8 @@ std::vector<Xe_ComWrittenMethod> DialogMethods() {
     };
 }
 
-Xe_ComPropTable s_props("Xe_FileDialog properties", 17, Xe_ComDefaults::Common, DialogProps());
+Xe_ComPropTable s_props("Xe_FileDialog properties", 17, Xe_ComDefaults::Common,
+                        Xe_FileDialog::WrittenProps());
 Xe_ComMethodTable s_methods("Xe_FileDialog methods", 5, DialogMethods());
 
 int Count(const Xe_VariantList* args) {
@@ -201,51 +211,6 @@ int Xe_FileDialog::RunDialog(const Xe_WString& startFolder, int changeFolder) {
     return 1;
 }
 
-LONG Xe_FileDialog::get_Type(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strType);
-}
-
-LONG Xe_FileDialog::set_Type(const Xe_VariantList*, const Xe_Variant& value) {
-    m_strType = value.ToString();
-    return 0;
-}
-
-LONG Xe_FileDialog::get_Filter(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strFilter);
-}
-
-LONG Xe_FileDialog::set_Filter(const Xe_VariantList*, const Xe_Variant& value) {
-    m_strFilter = value.ToString();
-    return 0;
-}
-
-LONG Xe_FileDialog::get_FileName(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strFileName);
-}
-
-LONG Xe_FileDialog::set_FileName(const Xe_VariantList*, const Xe_Variant& value) {
-    m_strFileName = value.ToString();
-    return 0;
-}
-
-LONG Xe_FileDialog::get_FilePath(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strFilePath);
-}
-
-LONG Xe_FileDialog::set_FilePath(const Xe_VariantList*, const Xe_Variant& value) {
-    m_strFilePath = value.ToString();
-    return 0;
-}
-
-LONG Xe_FileDialog::get_MultiSelect(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_nMultiSelect);
-}
-
-LONG Xe_FileDialog::set_MultiSelect(const Xe_VariantList*, const Xe_Variant& value) {
-    m_nMultiSelect = (int)value.ToInteger();
-    return 0;
-}
-
 LONG Xe_FileDialog::get_FileNameList(const Xe_VariantList*, Xe_Variant& result) {
     if (IsDesignTime()) {
         result.Clear();
@@ -272,15 +237,6 @@ LONG Xe_FileDialog::set_FileNameList(const Xe_VariantList*, const Xe_Variant& va
         Xe_VariantList* items = const_cast<Xe_Variant&>(value).GetArray();
         for (int i = 0; items && i < items->Count(); ++i) m_nameList.AddLink(items->GetItemNN(i));
     }
-    return 0;
-}
-
-LONG Xe_FileDialog::get_FilterIndex(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_nFilterIndex);
-}
-
-LONG Xe_FileDialog::set_FilterIndex(const Xe_VariantList*, const Xe_Variant& value) {
-    m_nFilterIndex = (int)value.ToInteger();
     return 0;
 }
 

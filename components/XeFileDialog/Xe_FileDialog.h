@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComTables.h"
 #include "XePlatformLib/Xe_Component.h"
 #include "XeClassLib/Xe_Variant.h"
@@ -22,6 +23,8 @@ public:
     ~Xe_FileDialog() override;
 
     XE_COM_PROPERTY_METHOD_TABLES;
+    XE_COM_ROW_ACCESSORS
+    static std::vector<Xe_ComWrittenProp> WrittenProps();
 
     const WCHAR* GetDefaultProp() const override;
     CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
@@ -55,20 +58,8 @@ public:
     // the form's messages, whose scripts may destroy the component meanwhile.
     std::shared_ptr<const int> GetLife() const { return m_life; }
 
-    XE_COM_DECLARE_GET(Type);
-    XE_COM_DECLARE_SET(Type);
-    XE_COM_DECLARE_GET(Filter);
-    XE_COM_DECLARE_SET(Filter);
-    XE_COM_DECLARE_GET(FileName);
-    XE_COM_DECLARE_SET(FileName);
-    XE_COM_DECLARE_GET(FilePath);
-    XE_COM_DECLARE_SET(FilePath);
-    XE_COM_DECLARE_GET(MultiSelect);
-    XE_COM_DECLARE_SET(MultiSelect);
     XE_COM_DECLARE_GET(FileNameList);
     XE_COM_DECLARE_SET(FileNameList);
-    XE_COM_DECLARE_GET(FilterIndex);
-    XE_COM_DECLARE_SET(FilterIndex);
     XE_COM_DECLARE_GET(AppendExtDefault);
     XE_COM_DECLARE_SET(AppendExtDefault);
     XE_COM_DECLARE_METHOD(Open);

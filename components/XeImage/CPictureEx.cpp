@@ -23,7 +23,9 @@ namespace {
 // The canvas refuses screens larger than a single decoded picture may be.
 const uint64_t kCanvasPixels = 1u << 24;
 
-int Word(const BYTE* p) { return p[0] | (p[1] << 8); }
+int Word(const BYTE* p) {
+    return p[0] | (p[1] << 8);
+}
 
 // Timers of animations by id, so that the timer procedure finds its painter. Ids are
 // unique over the process, hence also on every host window.
@@ -62,8 +64,12 @@ bool CPictureEx::Parser::Start() {
     return true;
 }
 
-int CPictureEx::Parser::Width() const { return m_size >= 10 ? Word(m_data + 6) : 0; }
-int CPictureEx::Parser::Height() const { return m_size >= 10 ? Word(m_data + 8) : 0; }
+int CPictureEx::Parser::Width() const {
+    return m_size >= 10 ? Word(m_data + 6) : 0;
+}
+int CPictureEx::Parser::Height() const {
+    return m_size >= 10 ? Word(m_data + 8) : 0;
+}
 
 long CPictureEx::Parser::Background() const {
     if (m_table == 0 || m_size < 13) return -1;
@@ -75,15 +81,21 @@ long CPictureEx::Parser::Background() const {
 CPictureEx::Parser::Kind CPictureEx::Parser::KindAt(size_t at) const {
     if (at >= m_size) return NONE;
     switch (m_data[at]) {
-    case 0x2C: return IMAGE;
-    case 0x3B: return TRAILER;
+    case 0x2C:
+        return IMAGE;
+    case 0x3B:
+        return TRAILER;
     case 0x21:
         if (at + 1 >= m_size) return NONE;
         switch (m_data[at + 1]) {
-        case 0x01: return PLAIN_TEXT;
-        case 0xF9: return CONTROL;
-        case 0xFE: return COMMENT;
-        case 0xFF: return APPLICATION;
+        case 0x01:
+            return PLAIN_TEXT;
+        case 0xF9:
+            return CONTROL;
+        case 0xFE:
+            return COMMENT;
+        case 0xFF:
+            return APPLICATION;
         }
         return NONE;
     }
@@ -111,9 +123,12 @@ long CPictureEx::Parser::Size(Kind kind, size_t at) {
         if (size > 0) m_repeatFound = Word(m_data + at + 16);
         return size;
     }
-    case COMMENT: return after(2, Chain(at + 2));
-    case CONTROL: return fixed(8) ? 8 : -1;
-    case PLAIN_TEXT: return fixed(15) ? after(15, Chain(at + 15)) : -1;
+    case COMMENT:
+        return after(2, Chain(at + 2));
+    case CONTROL:
+        return fixed(8) ? 8 : -1;
+    case PLAIN_TEXT:
+        return fixed(15) ? after(15, Chain(at + 15)) : -1;
     case IMAGE: {
         if (!fixed(11)) return -1;
         const BYTE packed = m_data[at + 9];
@@ -121,8 +136,10 @@ long CPictureEx::Parser::Size(Kind kind, size_t at) {
         if (!fixed(11 + (size_t)table)) return -1;
         return after(11 + table, Chain(at + 11 + (size_t)table));
     }
-    case TRAILER: return 1;
-    case NONE: break;
+    case TRAILER:
+        return 1;
+    case NONE:
+        break;
     }
     return -1;
 }
@@ -207,7 +224,9 @@ bool CPictureEx::Parser::ExtractFrame(Cut& out) {
 
 CPictureEx::CPictureEx() = default;
 
-CPictureEx::~CPictureEx() { ReleasePicture(); }
+CPictureEx::~CPictureEx() {
+    ReleasePicture();
+}
 
 int CPictureEx::Load(const Xe_Buffer& bytes) {
     return Load(bytes.GetPtr(0), bytes.IsEmpty() ? 0 : (size_t)bytes.GetLength());
@@ -345,8 +364,7 @@ int CPictureEx::LoadFromMemory(HGLOBAL memory, DWORD size) {
 int CPictureEx::MakeCanvas(int width, int height) {
     m_initialised = 0;
     if (!m_host) return 1;
-    if (width <= 0 || height <= 0 || (uint64_t)width * (uint64_t)height > kCanvasPixels)
-        return 0;
+    if (width <= 0 || height <= 0 || (uint64_t)width * (uint64_t)height > kCanvasPixels) return 0;
     HDC dc = GetDC(m_host);
     if (!dc) return 0;
     FreeCanvas();

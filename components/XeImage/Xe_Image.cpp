@@ -4,7 +4,10 @@
 
 #include <xeport/userpaint.h>
 
+#include <algorithm>
+
 #include "XePlatformLib/Xe_CommBase.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComText.h"
 #include "XePlatformLib/Xe_Container.h"
 #include "XePlatformLib/Xe_DatasetComp.h"
@@ -12,12 +15,13 @@
 #include "components/XeImage/Xe_ImageCompWin32.h"
 #include "XeClassLib/Xe_MessageList.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 constexpr int kOnLoadCompleted = 3;
 constexpr int kOnLoadError = 4;
-constexpr LONG kImageNotLoaded = (LONG)0x83b03056;
+constexpr LONG kImageNotLoaded = XE_MSG_IMAGE_LOAD;
 constexpr const char* kSource = "Xe_Image";
 
 #define G(name) XE_COM_GET(Xe_Image, name)
@@ -27,44 +31,47 @@ constexpr const char* kSource = "Xe_Image";
     XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
                  group)
 
-std::vector<Xe_ComWrittenProp> ImageProps() {
+} // namespace
+
+std::vector<Xe_ComWrittenProp> Xe_Image::WrittenProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name :
-         {u"ID", u"Color", u"DisableBkColor", u"Visible", u"Enable", u"BindDataset", u"Column",
-          u"Left", u"Top", u"Right", u"Bottom", u"Width", u"Height", u"Redraw", u"Font",
-          u"FontName", u"FontSize", u"DisplayFontName", u"DisplayFontSize", u"ToolTipText",
-          u"Style", u"BorderColor", u"DkShadowColor", u"Hilight3dColor", u"Face3dColor",
-          u"ShadowColor", u"DragMode", u"DropMode", u"DragImageID", u"UserData", u"TabOrder",
-          u"TabStop", u"LayoutRtl"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row :
+         XeComBaseProps({u"ID", u"Color", u"DisableBkColor", u"Visible", u"Enable", u"BindDataset",
+                         u"Column", XeComRowsOf::Place, u"Redraw", XeComRowsOf::Font,
+                         u"ToolTipText", u"Style", XeComRowsOf::Frame, XeComRowsOf::Drag,
+                         u"UserData", u"TabOrder", u"TabStop", u"LayoutRtl"}))
+        rows.push_back(row);
     rows.push_back(XeComBaseProp(u"DomainID").Setter(S(DomainID)).Kind(23).Group(1));
     rows.push_back(OWN(ImageID, 3, u"", u"", 1).DispId(1));
     rows.push_back(OWN(Static, 2, u"", u"TRUE", 1));
     rows.push_back(XeComOwnProp(u"Repeatcnt", G(Repeatcnt), S(Repeatcnt), 0, u"", u"1",
                                 u"RepeatCount Property", 5));
-    rows.push_back(OWN(Cursor, 15,
-                       u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,SIZENESW,"
-                       u"SIZENS,SIZENWSE,SIZEWE,UPARROW,WAIT",
-                       u"", 1));
+    rows.push_back(XE_COM_FIELD(Xe_Image, Cursor, m_strCursor, Word, 15, kXeComCursorChoices, u"",
+                                1, &Xe_Image::ApplyCursor, XE_COM_ON_CHANGE | XE_COM_AFTER_INIT));
     rows.push_back(OWN(Text, 22, u"", u"", 1));
-    rows.push_back(OWN(LeftMargin, 0, u"", u"-1", 1));
+    rows.push_back(XE_COM_FIELD(Xe_Image, LeftMargin, m_nLeftMargin, Number, 0, u"", u"-1", 1,
+                                XeComRepaintLive, XE_COM_ON_CHANGE));
     rows.push_back(OWN(Stretch, 5, u"", u"FALSE", 1));
     rows.push_back(OWN(FillType, 15, u"NONE,STRETCH,TILE", u"NONE", 1));
     rows.push_back(OWN(Align, 15, u"Left,Center,Right", u"Center", 1));
     rows.push_back(OWN(VAlign, 15, u"Top,Middle,Bottom", u"Middle", 1));
     rows.push_back(OWN(Transparent, 2, u"", u"FALSE", 2));
-    rows.push_back(OWN(WordWrap, 2, u"", u"FALSE", 2));
+    rows.push_back(XE_COM_FIELD(Xe_Image, WordWrap, m_bWordWrap, Bool, 2, u"", u"FALSE", 2,
+                                XeComRepaint, XE_COM_ON_CHANGE));
     rows.push_back(XeComOwnProp(u"Border", XE_COM_GET(Xe_Component, Border), S(Border), 15,
                                 u"None,Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default", u"NONE",
                                 u"Border Property", 2));
-    rows.push_back(OWN(LastLoadDataOnly, 2, u"", u"FALSE", 1));
+    rows.push_back(
+        XE_COM_FIELD(Xe_Image, LastLoadDataOnly, m_bLastLoadOnly, Bool, 2, u"", u"FALSE", 1));
     return rows;
 }
 
+namespace {
+
 std::vector<Xe_ComWrittenMethod> ImageMethods() {
     std::vector<Xe_ComWrittenMethod> rows;
-    for (const WCHAR* name : {u"IsComposite", u"MoveWindow", u"SetFocus", u"SetFont", u"GetForm",
-                              u"GetType", u"Click"})
+    for (const WCHAR* name :
+         {u"IsComposite", u"MoveWindow", u"SetFocus", u"SetFont", u"GetForm", u"GetType", u"Click"})
         rows.push_back(XeComBaseMethod(name));
     rows.push_back(XeComOwnMethod(u"RepeatStart", M(RepeatStart), 0, 0, u"RepeatStart()"));
     rows.push_back(XeComOwnMethod(u"RepeatStop", M(RepeatStop), 0, 0, u"RepeatStop()"));
@@ -77,33 +84,19 @@ std::vector<Xe_ComWrittenMethod> ImageMethods() {
 #undef S
 #undef M
 
+constexpr _EXPR_OBJEVENT_INFO kOnLoadCompletedRow{
+    kOnLoadCompleted, u"OnLoadCompleted", 0, 0, u"OnLoadCompleted(obj)", 1};
+constexpr _EXPR_OBJEVENT_INFO kOnLoadErrorRow{
+    kOnLoadError, u"OnLoadError", 0, 0, u"OnLoadError(obj,nErrorCode,strErrorMsg)", 1};
+
 std::vector<_EXPR_OBJEVENT_INFO> ImageEvents() {
-    return {
-        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, u"OnClick(obj,nX,nY)", 1},
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_EVENT_ONMOUSEDOWN, u"OnMouseDown", 0, 0, u"OnMouseDown(obj,nButton,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEUP, u"OnMouseUp", 0, 0, u"OnMouseUp(obj,nButton,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
-        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
-         u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
-        {kOnLoadCompleted, u"OnLoadCompleted", 0, 0, u"OnLoadCompleted(obj)", 1},
-        {kOnLoadError, u"OnLoadError", 0, 0, u"OnLoadError(obj,nErrorCode,strErrorMsg)", 1},
-        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONDROP, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0,
-         u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
-         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
-    };
+    return XeComEvents({XeComEv::OnClickPoint, XeComEv::Focus, XeComEv::OnMouseDown,
+                        XeComEv::OnMouseUp, XeComEv::Hover, XeComEv::OnKeyDown, XeComEv::RButton,
+                        kOnLoadCompletedRow, kOnLoadErrorRow, XeComEv::Drag});
 }
 
-Xe_ComPropTable s_props("Xe_Image properties", 48, Xe_ComDefaults::Common, ImageProps());
+Xe_ComPropTable s_props("Xe_Image properties", 48, Xe_ComDefaults::Common,
+                        Xe_Image::WrittenProps());
 Xe_ComMethodTable s_methods("Xe_Image methods", 10, ImageMethods());
 Xe_ComEventTable s_events("Xe_Image events", 17, ImageEvents());
 
@@ -142,7 +135,9 @@ int Xe_Image::GetImageSourceKind(const Xe_WString& text) {
 
 // ---- the base's operations
 
-const WCHAR* Xe_Image::GetDefaultProp() const { return u"ImageID"; }
+const WCHAR* Xe_Image::GetDefaultProp() const {
+    return u"ImageID";
+}
 
 LONG Xe_Image::OnDefaultProperty() {
     GiveBackListBitmap();
@@ -169,7 +164,9 @@ LONG Xe_Image::GetDefaultBorderValue(Xe_WString& border) {
     return 0;
 }
 
-RECT Xe_Image::GetRelateRect() { return GetRect(); }
+RECT Xe_Image::GetRelateRect() {
+    return GetRect();
+}
 
 CWnd* Xe_Image::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement*, int controlId) {
     SetUseDefaultBind(1);
@@ -444,6 +441,12 @@ LONG Xe_Image::OnLoadScript(Xe_CommParam* job) {
     return 0;
 }
 
+// ---- the rows' apply steps
+
+void Xe_Image::ApplyCursor() {
+    if (GetImageWnd()) GetImageWnd()->SetCursorName(m_strCursor);
+}
+
 // ---- properties
 
 LONG Xe_Image::get_Static(const Xe_VariantList*, Xe_Variant& result) {
@@ -491,18 +494,6 @@ LONG Xe_Image::set_Repeatcnt(const Xe_VariantList*, const Xe_Variant& value) {
     return 0;
 }
 
-LONG Xe_Image::get_Cursor(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strCursor);
-}
-
-LONG Xe_Image::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString name = value.ToString();
-    if (name.CompareNoCase(m_strCursor) == 0) return 0;
-    m_strCursor = name;
-    if (!IsInit() && GetImageWnd()) GetImageWnd()->SetCursorName(name);
-    return 0;
-}
-
 LONG Xe_Image::get_Text(const Xe_VariantList*, Xe_Variant& result) {
     if (!m_textExpr.GetText().IsEmpty())
         return XeComAnswer(result, Xe_WString(u"expr:") + m_textExpr.GetText());
@@ -536,18 +527,6 @@ LONG Xe_Image::set_Text(const Xe_VariantList*, const Xe_Variant& value) {
     return 0;
 }
 
-LONG Xe_Image::get_LeftMargin(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_nLeftMargin);
-}
-
-LONG Xe_Image::set_LeftMargin(const Xe_VariantList*, const Xe_Variant& value) {
-    const int margin = (int)value.ToInteger();
-    if (margin == m_nLeftMargin) return 0;
-    m_nLeftMargin = margin;
-    RedrawIf(1);
-    return 0;
-}
-
 LONG Xe_Image::get_Stretch(const Xe_VariantList*, Xe_Variant& result) {
     return XeComAnswer(result, m_nFillType == 1 ? 1 : 0);
 }
@@ -561,12 +540,14 @@ LONG Xe_Image::set_Stretch(const Xe_VariantList*, const Xe_Variant& value) {
 }
 
 LONG Xe_Image::get_FillType(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_nFillType == 1 ? u"STRETCH" : m_nFillType == 2 ? u"TILE" : u"NONE");
+    return XeComAnswer(result, m_nFillType == 1   ? u"STRETCH"
+                               : m_nFillType == 2 ? u"TILE"
+                                                  : u"NONE");
 }
 
 LONG Xe_Image::set_FillType(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    const int fill = text.CompareNoCase(u"STRETCH") == 0 ? 1 : text.CompareNoCase(u"TILE") == 0 ? 2 : 0;
+    const int fill = std::max(0, XeComParseChoice(u"NONE,STRETCH,TILE", text));
     if (fill == m_nFillType) return 0;
     m_nFillType = fill;
     RedrawIf(1);
@@ -627,18 +608,6 @@ LONG Xe_Image::set_Transparent(const Xe_VariantList*, const Xe_Variant& value) {
     return 0;
 }
 
-LONG Xe_Image::get_WordWrap(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_bWordWrap);
-}
-
-LONG Xe_Image::set_WordWrap(const Xe_VariantList*, const Xe_Variant& value) {
-    const int on = XeComIsTrue(value);
-    if (on == m_bWordWrap) return 0;
-    m_bWordWrap = on;
-    if (!IsInit()) Redraw(1);
-    return 0;
-}
-
 LONG Xe_Image::set_Border(const Xe_VariantList*, const Xe_Variant& value) {
     SetBorderInfo(value.ToString());
     if (IsInit() || GetRedraw() != 1) return 0;
@@ -646,15 +615,6 @@ LONG Xe_Image::set_Border(const Xe_VariantList*, const Xe_Variant& value) {
         m_pContainer->Redraw(1);
     else
         OnRedraw(1);
-    return 0;
-}
-
-LONG Xe_Image::get_LastLoadDataOnly(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_bLastLoadOnly);
-}
-
-LONG Xe_Image::set_LastLoadDataOnly(const Xe_VariantList*, const Xe_Variant& value) {
-    m_bLastLoadOnly = XeComIsTrue(value);
     return 0;
 }
 

@@ -8,12 +8,12 @@
 #include "XeBaseLib/Xe_Buffer.h"
 #include "XeComCtl/Xe_ComParts.h"
 #include "components/XeImage/Xe_ImageCompWin32.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComTables.h"
 #include "XePlatformLib/Xe_Component.h"
 #include "XeScriptLib/Xe_DatasetCtx.h"
 #include "XeScriptLib/Xe_Expr.h"
 #include "XePlatformLib/Xe_ScriptLoader.h"
-
 
 class Xe_Image : public Xe_Component, public Xe_ScriptLoaderExecutor {
 public:
@@ -22,6 +22,8 @@ public:
 
     XE_COM_PROPERTY_METHOD_TABLES;
     XE_COM_EVENT_TABLE;
+    XE_COM_ROW_ACCESSORS
+    static std::vector<Xe_ComWrittenProp> WrittenProps();
 
     const WCHAR* GetDefaultProp() const override;
     CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
@@ -75,12 +77,8 @@ public:
     XE_COM_DECLARE_SET(Static);
     XE_COM_DECLARE_GET(Repeatcnt);
     XE_COM_DECLARE_SET(Repeatcnt);
-    XE_COM_DECLARE_GET(Cursor);
-    XE_COM_DECLARE_SET(Cursor);
     XE_COM_DECLARE_GET(Text);
     XE_COM_DECLARE_SET(Text);
-    XE_COM_DECLARE_GET(LeftMargin);
-    XE_COM_DECLARE_SET(LeftMargin);
     XE_COM_DECLARE_GET(Stretch);
     XE_COM_DECLARE_SET(Stretch);
     XE_COM_DECLARE_GET(FillType);
@@ -91,17 +89,15 @@ public:
     XE_COM_DECLARE_SET(VAlign);
     XE_COM_DECLARE_GET(Transparent);
     XE_COM_DECLARE_SET(Transparent);
-    XE_COM_DECLARE_GET(WordWrap);
-    XE_COM_DECLARE_SET(WordWrap);
     XE_COM_DECLARE_SET(Border);
-    XE_COM_DECLARE_GET(LastLoadDataOnly);
-    XE_COM_DECLARE_SET(LastLoadDataOnly);
     XE_COM_DECLARE_SET(DomainID);
     XE_COM_DECLARE_METHOD(RepeatStart);
     XE_COM_DECLARE_METHOD(RepeatStop);
     XE_COM_DECLARE_METHOD(GetImageSize);
 
 private:
+    // The rows' apply step of Cursor.
+    void ApplyCursor();
     // The window made again as the other kind after Static changed in design mode.
     void Remake(bool wasWindowed);
     void RedrawIf(int erase);

@@ -31,9 +31,13 @@ Xe_PlatformGlobal* GlobalOf(Xe_Container* form) {
 
 Xe_ImageCompWin32::Xe_ImageCompWin32(Xe_Image* image) : m_pImage(image) {}
 
-Xe_ImageCompWin32::~Xe_ImageCompWin32() { m_picture.ReleasePicture(); }
+Xe_ImageCompWin32::~Xe_ImageCompWin32() {
+    m_picture.ReleasePicture();
+}
 
-Xe_Component* Xe_ImageCompWin32::SharedComponent() const { return m_pImage; }
+Xe_Component* Xe_ImageCompWin32::SharedComponent() const {
+    return m_pImage;
+}
 
 void Xe_ImageCompWin32::OnFinalMessage(HWND) {
     m_picture.ReleasePicture();
@@ -272,8 +276,7 @@ LRESULT Xe_ImageCompWin32::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lPa
     return result;
 }
 
-LRESULT Xe_ImageCompWin32::OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam,
-                                       BOOL& handled) {
+LRESULT Xe_ImageCompWin32::OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     if (!m_pImage) {
         handled = FALSE;
         return 0;
@@ -387,7 +390,8 @@ LONG Xe_ImageCompWin32::Draw(HDC dc, int x, int y) {
             h = std::min(h, H);
         }
         if (fill == 1) {
-            DrawStrechTransparentBitmap(dc, list, r.left, r.top, W, H, kListTransparent, 0, 0, w, h);
+            DrawStrechTransparentBitmap(dc, list, r.left, r.top, W, H, kListTransparent, 0, 0, w,
+                                        h);
         } else if (fill == 2 && w > 0 && h > 0) {
             for (int ty = r.top; ty < r.bottom; ty += h)
                 for (int tx = r.left; tx < r.right; tx += w)

@@ -15,15 +15,16 @@
 #include "components/XeListBox/Xe_ListBoxExWin32.h"
 #include "components/XeListBox/Xe_ListBoxInterface.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kNoColumns = (LONG)0x13b04007;
-constexpr LONG kNoDataset = (LONG)0x83b01105;
-constexpr LONG kNoColumn = (LONG)0x83b01109;
-constexpr LONG kBadArguments = (LONG)0x83b01008;
-constexpr LONG kCreateFailed = (LONG)0x83b03022;
-constexpr LONG kDestroyFailed = (LONG)0x83b01022;
+constexpr LONG kNoColumns = XE_MSG_WARN_NO_CODE_DATA_COLUMN;
+constexpr LONG kNoDataset = XE_MSG_NO_DATASET;
+constexpr LONG kNoColumn = XE_MSG_NO_COLUMN;
+constexpr LONG kBadArguments = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kCreateFailed = XE_MSG_COMPONENT_CREATE;
+constexpr LONG kDestroyFailed = XE_MSG_DESTROY_COMPONENT;
 // A load-completed reason the list ignores: the dataset's own re-read of rows the
 // list already shows.
 constexpr int kIgnoredLoadReason = 20;

@@ -17,13 +17,11 @@ namespace {
 
 std::vector<Xe_ComWrittenProp> ListBoxProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name : {u"ID",          u"Color",    u"BkColor",         u"DisableBkColor",
-                              u"Visible",     u"Enable",   u"BindDataset",     u"Column",
-                              u"Left",        u"Top",      u"Right",           u"Bottom",
-                              u"Width",       u"Height",   u"Redraw",          u"Font",
-                              u"FontName",    u"FontSize", u"DisplayFontName", u"DisplayFontSize",
-                              u"ToolTipText", u"Style"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row :
+         XeComBaseProps({u"ID", u"Color", u"BkColor", u"DisableBkColor", u"Visible", u"Enable",
+                         u"BindDataset", u"Column", XeComRowsOf::Place, u"Redraw",
+                         XeComRowsOf::Font, u"ToolTipText", u"Style"}))
+        rows.push_back(row);
     // The list's border line is unset unless the document sets it.
     rows.push_back(XeComBaseProp(u"BorderColor").Default(u"-1"));
     for (const WCHAR* name : {u"DkShadowColor", u"Hilight3dColor", u"Face3dColor", u"ShadowColor",
@@ -60,30 +58,11 @@ std::vector<Xe_ComWrittenMethod> ListBoxMethods() {
 }
 
 std::vector<_EXPR_OBJEVENT_INFO> ListBoxEvents() {
-    return {
-        {XE_EVENT_ONCHANGED, u"OnChanged", 0, 0,
-         u"OnChanged(obj,strCode,strText,nOldIndex,nNewIndex)", 1},
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
-         u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
-        {XE_EVENT_ONDBLCLICK, u"OnDblClick", 0, 0,
-         u"OnDblClick(obj,strCode,strText,nOldIndex,nNewIndex)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
-        // The drag events name the item under the point last.
-        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState,nRow)", 1},
-        {XE_EVENT_ONDROP, u"OnDrop", 0, 0,
-         u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState,nRow)", 1},
-        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0,
-         u"OnDragOver(obj,objDragObj,nX,nY,varKeyState,nRow)", 1},
-        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
-         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState,nRow)", 1},
-        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, u"OnClick(obj)", 1},
-    };
+    // The drag events name the item under the point last.
+    return XeComEvents({XeComEv::OnChangedCode, XeComEv::Focus, XeComEv::OnKeyDown,
+                        XeComEv::OnDblClick, XeComEv::RButton, XeComEv::Hover, XeComEv::OnDragRow,
+                        XeComEv::OnDropRow, XeComEv::OnDragOverRow, XeComEv::OnDragLeave,
+                        XeComEv::OnDragEnterRow, XeComEv::OnClick});
 }
 
 #undef SETTER

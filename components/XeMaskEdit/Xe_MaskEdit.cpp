@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "XeBaseLib/Xe_CodePage.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComText.h"
 #include "XePlatformLib/Xe_Container.h"
 #include "XePlatformLib/Xe_DatasetComp.h"
@@ -18,11 +19,12 @@
 #include "XePlatformLib/Xe_PlatformUtil.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XePlatformLib/Xe_StyleInfo.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr LONG kNotCreated = (LONG)0x83b03022;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kNotCreated = XE_MSG_COMPONENT_CREATE;
 
 #define G(name) XE_COM_GET(Xe_MaskEdit, name)
 #define S(name) XE_COM_SET(Xe_MaskEdit, name)
@@ -32,20 +34,19 @@ constexpr LONG kNotCreated = (LONG)0x83b03022;
 #define OWN(name, kind, choices, defaultText, group)                                               \
     XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
                  group)
-#define OWN_DESCRIBED(name, kind, choices, defaultText, description, group)                       \
+#define OWN_DESCRIBED(name, kind, choices, defaultText, description, group)                        \
     XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, description, group)
 
-std::vector<Xe_ComWrittenProp> MaskEditProps() {
+} // namespace
+
+std::vector<Xe_ComWrittenProp> Xe_MaskEdit::WrittenProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name :
-         {u"ID",          u"Color",          u"Border",          u"DisableBkColor", u"DisableColor",
-          u"Visible",     u"Enable",         u"BindDataset",     u"Column",         u"Left",
-          u"Top",         u"Right",          u"Bottom",          u"Width",          u"Height",
-          u"Redraw",      u"Font",           u"FontName",        u"FontSize",       u"DisplayFontName",
-          u"DisplayFontSize", u"ToolTipText", u"Style",          u"BorderColor",    u"DkShadowColor",
-          u"Hilight3dColor", u"Face3dColor", u"ShadowColor",     u"UserData",       u"TabOrder",
-          u"TabStop",     u"DragMode",       u"DropMode",        u"DragImageID"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row :
+         XeComBaseProps({u"ID", u"Color", u"Border", u"DisableBkColor", u"DisableColor", u"Visible",
+                         u"Enable", u"BindDataset", u"Column", XeComRowsOf::Place, u"Redraw",
+                         XeComRowsOf::Font, u"ToolTipText", u"Style", XeComRowsOf::Frame,
+                         u"UserData", u"TabOrder", u"TabStop", XeComRowsOf::Drag}))
+        rows.push_back(row);
     rows.push_back(XeComOwnProp(u"DomainID", XE_COM_GET(Xe_Component, DomainID), S(DomainID), 23,
                                 u"", u"", u"DomainID Property", 1));
     // The entry's background is the component's edit colour.
@@ -54,39 +55,45 @@ std::vector<Xe_ComWrittenProp> MaskEditProps() {
                                 u"BKColor Property", 2));
     const std::vector<Xe_ComWrittenProp> own = {
         OWN(Text, 25, u"", u"", 1),
-        OWN_DESCRIBED(Readonly, 2, u"", u"FALSE", u"ReadOnly Property", 1),
+        XeComField<&Xe_MaskEdit::m_bReadOnly, Xe_ComParse::Bool, &Xe_MaskEdit::ApplyReadOnly,
+                   XE_COM_ON_CHANGE | XE_COM_AFTER_INIT | XE_COM_WITH_REDRAW>(
+            u"Readonly", 2, u"", u"FALSE", u"ReadOnly Property", 1),
         OWN(Value, 1, u"", u"", 1).DispId(1),
-        OWN(Mask, 1, u"", u"", 1),
+        XE_COM_FIELD(Xe_MaskEdit, Mask, m_strMask, Text, 1, u"", u"", 1, &Xe_MaskEdit::Resend,
+                     XE_COM_ON_CHANGE),
         OWN(Type, 15, u"Number,String", u"NUMBER", 1),
-        OWN(DisplayComma, 2, u"", u"TRUE", 1),
-        OWN(DecimalLen, 0, u"", u"-1", 1),
-        OWN(DecimalMinLen, 0, u"", u"0", 1),
-        OWN(DigitLen, 0, u"", u"-1", 1),
+        XE_COM_FIELD(Xe_MaskEdit, DisplayComma, m_bDisplayComma, Bool, 2, u"", u"TRUE", 1,
+                     &Xe_MaskEdit::Resend),
+        XE_COM_FIELD(Xe_MaskEdit, DecimalLen, m_nDecimalLen, Number, 0, u"", u"-1", 1,
+                     &Xe_MaskEdit::Resend),
+        XE_COM_FIELD(Xe_MaskEdit, DecimalMinLen, m_nDecimalMinLen, Number, 0, u"", u"0", 1,
+                     &Xe_MaskEdit::Resend),
+        XE_COM_FIELD(Xe_MaskEdit, DigitLen, m_nDigitLen, Number, 0, u"", u"-1", 1,
+                     &Xe_MaskEdit::Resend),
         OWN(DisplayMaskchar, 1, u"", u"_", 1),
-        OWN(InputPanel, 2, u"", u"TRUE", 5),
-        OWN(MaxLength, 0, u"", u"", 1),
+        XE_COM_FIELD(Xe_MaskEdit, InputPanel, m_bInputPanel, Bool, 2, u"", u"TRUE", 5),
+        XE_COM_FIELD(Xe_MaskEdit, MaxLength, m_nMaxLength, Number, 0, u"", u"", 1,
+                     &Xe_MaskEdit::Resend),
         OWN_DESCRIBED(VAlign, 15, u"Top,Middle,Bottom", u"Middle", u"VerticalAlign Property", 1),
-        OWN(LeftMargin, 0, u"", u"0", 2),
-        OWN(TopMargin, 0, u"", u"0", 2),
-        OWN(RightMargin, 0, u"", u"0", 2),
-        OWN(BottomMargin, 0, u"", u"0", 2),
-        OWN(Cursor, 15,
-            u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,SIZENESW,SIZENS,"
-            u"SIZENWSE,SIZEWE,UPARROW,WAIT",
-            u"ARROW", 1),
-        OWN(AutoSkip, 2, u"", u"FALSE", 1),
-        OWN(AutoSelect, 2, u"", u"FALSE", 1),
-        OWN(NullValue, 1, u"", u"", 1),
+        XE_COM_MARGINS(Xe_MaskEdit, &Xe_MaskEdit::ApplyMargins),
+        XE_COM_FIELD(Xe_MaskEdit, Cursor, m_strCursor, Word, 15, kXeComCursorChoices, u"ARROW", 1,
+                     &Xe_MaskEdit::ApplyCursor, XE_COM_ON_CHANGE | XE_COM_AFTER_INIT),
+        XE_COM_FIELD(Xe_MaskEdit, AutoSkip, m_bAutoSkip, Bool, 2, u"", u"FALSE", 1),
+        XE_COM_FIELD(Xe_MaskEdit, AutoSelect, m_bAutoSelect, Bool, 2, u"", u"FALSE", 1),
+        XE_COM_FIELD(Xe_MaskEdit, NullValue, m_strNullValue, Text, 1, u"", u"", 1,
+                     &Xe_MaskEdit::ApplyNullValue, XE_COM_ON_CHANGE),
         OWN_DESCRIBED(ClipMode, 15, u"ExcludeSpace,IncludeSpace", u"ExcludeSpace",
                       u"FillSpace Property", 1),
         OWN(TrimType, 15, u"None,Both,Left,Right", u"None", 1),
         XeComBaseProp(u"LayoutRtl"),
         OWN(Align, 15, u"Default,Left,Center,Right", u"Default", 1),
-        OWN(UsePopupMenu, 2, u"", u"TRUE", 1),
+        XE_COM_FIELD(Xe_MaskEdit, UsePopupMenu, m_bUsePopupMenu, NotFalse, 2, u"", u"TRUE", 1),
     };
     rows.insert(rows.end(), own.begin(), own.end());
     return rows;
 }
+
+namespace {
 
 std::vector<Xe_ComWrittenMethod> MaskEditMethods() {
     return {
@@ -111,37 +118,15 @@ std::vector<Xe_ComWrittenMethod> MaskEditMethods() {
 #undef M
 
 std::vector<_EXPR_OBJEVENT_INFO> MaskEditEvents() {
-    return {
-        {XE_EVENT_ONCHAR, u"OnChar", 0, 0,
-         u"OnChar(obj,strPreText,nChar,strPostText,nLLParam,nHLParam)", 1},
-        {XE_EVENT_CANCHANGE, u"CanChange", 0, 0, u"CanChange(obj,strOldText,strText)", 1},
-        {XE_EVENT_ONCHANGED, u"OnChanged", 0, 0, u"OnChanged(obj,strText)", 1},
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
-         u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
-        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONDROP, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
-         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, u"OnClick(obj,objDragObj,nX,nY)", 1},
-        {XE_EVENT_ONCHARCHANGED, u"OnCharChanged", 0, 0,
-         u"OnCharChanged(obj,strPreText,strPostText)", 1},
-    };
+    return XeComEvents({XeComEv::OnChar, XeComEv::CanChange, XeComEv::OnChanged, XeComEv::Focus,
+                        XeComEv::OnKeyDown, XeComEv::RButton, XeComEv::Hover, XeComEv::Drag,
+                        XeComEv::OnClickDrag, XeComEv::OnCharChanged});
 }
 
-Xe_ComPropTable s_props("Xe_MaskEdit properties", 62, Xe_ComDefaults::Library, MaskEditProps());
+Xe_ComPropTable s_props("Xe_MaskEdit properties", 62, Xe_ComDefaults::Library,
+                        Xe_MaskEdit::WrittenProps());
 Xe_ComMethodTable s_methods("Xe_MaskEdit methods", 11, MaskEditMethods());
 Xe_ComEventTable s_events("Xe_MaskEdit events", 17, MaskEditEvents());
-
 
 // A character as a text of its own; none for 0.
 Xe_WString CharText(WCHAR c) {
@@ -153,10 +138,10 @@ bool WritesDecimalComma(unsigned int lcid) {
     static const struct {
         unsigned int from, to;
     } kRanges[] = {
-        {1026, 1027}, {1029, 1032}, {1034, 1036}, {1038, 1040}, {1043, 1046}, {1048, 1053},
-        {1055, 1055}, {1057, 1063}, {1066, 1066}, {1069, 1069}, {1079, 1080}, {1086, 1087},
-        {1091, 1092}, {1104, 1104}, {2060, 2060}, {2067, 2067}, {2110, 2110}, {2115, 2115},
-        {3098, 3098},
+        {1026, 1027}, {1029, 1032}, {1034, 1036}, {1038, 1040}, {1043, 1046},
+        {1048, 1053}, {1055, 1055}, {1057, 1063}, {1066, 1066}, {1069, 1069},
+        {1079, 1080}, {1086, 1087}, {1091, 1092}, {1104, 1104}, {2060, 2060},
+        {2067, 2067}, {2110, 2110}, {2115, 2115}, {3098, 3098},
     };
     for (const auto& r : kRanges)
         if (lcid >= r.from && lcid <= r.to) return true;
@@ -236,9 +221,9 @@ void Xe_MaskEdit::ApplyValue() {
 
 LONG Xe_MaskEdit::SetValueText(const Xe_Variant& value) {
     // The base keeps the text as the script and the column see it.
-    const LONG result = CommaLocale()
-                            ? Xe_Component::set_Text(nullptr, Xe_Variant(ToOutside(value.ToString())))
-                            : Xe_Component::set_Text(nullptr, value);
+    const LONG result =
+        CommaLocale() ? Xe_Component::set_Text(nullptr, Xe_Variant(ToOutside(value.ToString())))
+                      : Xe_Component::set_Text(nullptr, value);
     if (!IsInit()) ApplyValue();
     return result;
 }
@@ -416,17 +401,17 @@ void Xe_MaskEdit::ApplyDomain() {
               enable = domain->GetEnable(), visible = domain->GetVisible(),
               type = domain->GetType();
     const Xe_WString mask = domain->GetFormat();
-    if (limit != -1) set_MaxLength(nullptr, Xe_Variant((LONG)limit));
-    if (decimal != -1) set_DecimalLen(nullptr, Xe_Variant((LONG)decimal));
+    if (limit != -1) s_props.Set(*this, u"MaxLength", Xe_Variant((LONG)limit));
+    if (decimal != -1) s_props.Set(*this, u"DecimalLen", Xe_Variant((LONG)decimal));
     if (enable != -1) Xe_Component::set_Enable(nullptr, Xe_Variant((LONG)enable));
     if (visible != -1) Xe_Component::set_Visible(nullptr, Xe_Variant((LONG)visible));
-    if (!mask.IsEmpty()) set_Mask(nullptr, Xe_Variant(mask));
+    if (!mask.IsEmpty()) s_props.Set(*this, u"Mask", Xe_Variant(mask));
     switch (type) {
     case Xe_DomainElement::TYPE_NORMAL:
         break;
     case Xe_DomainElement::TYPE_INTEGER:
         set_Type(nullptr, Xe_Variant(u"NUMBER"));
-        set_DecimalLen(nullptr, Xe_Variant((LONG)0));
+        s_props.Set(*this, u"DecimalLen", Xe_Variant((LONG)0));
         break;
     case Xe_DomainElement::TYPE_NUMBER:
         set_Type(nullptr, Xe_Variant(u"NUMBER"));
@@ -552,6 +537,22 @@ LONG Xe_MaskEdit::OnReqCache(Xe_NamedStrList& attributes) {
     return 0;
 }
 
+// ---- the rows' apply steps
+
+void Xe_MaskEdit::ApplyReadOnly() {
+    if (HasWindow()) m_pEditWnd->SetReadOnlyState(m_bReadOnly);
+}
+
+void Xe_MaskEdit::ApplyCursor() {
+    if (HasWindow()) m_pEditWnd->SetCursorName(m_strCursor);
+}
+
+void Xe_MaskEdit::ApplyNullValue() {
+    // The focused entry shows no NullValue, so only an unfocused one is drawn again.
+    if (HasWindow() && (!m_pContainer || m_pContainer->GetFocusedHwnd() != m_pEditWnd->m_hWnd))
+        Redraw(1);
+}
+
 // ---- properties
 
 LONG Xe_MaskEdit::set_DomainID(const Xe_VariantList* args, const Xe_Variant& value) {
@@ -578,59 +579,9 @@ LONG Xe_MaskEdit::set_Value(const Xe_VariantList*, const Xe_Variant& value) {
     return SetValueText(value);
 }
 
-LONG Xe_MaskEdit::get_Readonly(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_bReadOnly);
-}
-
-LONG Xe_MaskEdit::set_Readonly(const Xe_VariantList*, const Xe_Variant& value) {
-    const int on = XeComIsTrue(value);
-    if (on == m_bReadOnly) return 0;
-    m_bReadOnly = on;
-    if (!IsInit() && GetRedraw() && HasWindow()) m_pEditWnd->SetReadOnlyState(on);
-    return 0;
-}
-
-LONG Xe_MaskEdit::get_Mask(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strMask);
-}
-
-// Masks are compared as written: "AA" and "aa" take letters of different cases.
-LONG Xe_MaskEdit::set_Mask(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString mask = value.ToString();
-    if (XeComSame(mask, m_strMask)) return 0;
-    m_strMask = mask;
-    Resend(u"Mask", Xe_Variant(mask));
-    return 0;
-}
-
 LONG Xe_MaskEdit::get_Type(const Xe_VariantList*, Xe_Variant& result) {
     return XeComAnswer(result, Xe_WString(m_nType == kString ? u"STRING" : u"NUMBER"));
 }
-
-LONG Xe_MaskEdit::get_DisplayComma(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_bDisplayComma);
-}
-
-LONG Xe_MaskEdit::set_DisplayComma(const Xe_VariantList*, const Xe_Variant& value) {
-    m_bDisplayComma = XeComIsTrue(value);
-    Resend(u"DisplayComma", Xe_Variant((LONG)m_bDisplayComma));
-    return 0;
-}
-
-#define XE_MASKEDIT_NUMBER(name, field)                                                            \
-    LONG Xe_MaskEdit::get_##name(const Xe_VariantList*, Xe_Variant& result) {                      \
-        return XeComAnswer(result, field);                                                              \
-    }                                                                                              \
-    LONG Xe_MaskEdit::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                 \
-        field = value.ToInteger();                                                                 \
-        Resend(u"" #name, Xe_Variant((LONG)field));                                                \
-        return 0;                                                                                  \
-    }
-XE_MASKEDIT_NUMBER(DecimalLen, m_nDecimalLen)
-XE_MASKEDIT_NUMBER(DecimalMinLen, m_nDecimalMinLen)
-XE_MASKEDIT_NUMBER(DigitLen, m_nDigitLen)
-XE_MASKEDIT_NUMBER(MaxLength, m_nMaxLength)
-#undef XE_MASKEDIT_NUMBER
 
 LONG Xe_MaskEdit::get_DisplayMaskchar(const Xe_VariantList*, Xe_Variant& result) {
     return XeComAnswer(result, CharText(m_chDisplayMask));
@@ -645,13 +596,13 @@ LONG Xe_MaskEdit::set_DisplayMaskchar(const Xe_VariantList*, const Xe_Variant& v
 
 LONG Xe_MaskEdit::get_VAlign(const Xe_VariantList*, Xe_Variant& result) {
     return XeComAnswer(result, Xe_WString(m_nVAlign == 0   ? u"TOP"
-                                     : m_nVAlign == 2 ? u"BOTTOM"
-                                                      : u"MIDDLE"));
+                                          : m_nVAlign == 2 ? u"BOTTOM"
+                                                           : u"MIDDLE"));
 }
 
 LONG Xe_MaskEdit::set_VAlign(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    const int align = XeComIs(text, u"TOP") ? 0 : XeComIs(text, u"BOTTOM") ? 2 : 1;
+    const int align = XeComParseVAlign(text, 1);
     if (align == m_nVAlign) return 0;
     m_nVAlign = align;
     if (!IsInit() && HasWindow()) {
@@ -661,63 +612,9 @@ LONG Xe_MaskEdit::set_VAlign(const Xe_VariantList*, const Xe_Variant& value) {
     return 0;
 }
 
-#define XE_MASKEDIT_MARGIN(name, index)                                                            \
-    LONG Xe_MaskEdit::get_##name(const Xe_VariantList*, Xe_Variant& result) {                      \
-        return XeComAnswer(result, m_nMargins[index]);                                                  \
-    }                                                                                              \
-    LONG Xe_MaskEdit::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                 \
-        m_nMargins[index] = value.ToInteger();                                                     \
-        ApplyMargins();                                                                            \
-        return 0;                                                                                  \
-    }
-XE_MASKEDIT_MARGIN(LeftMargin, 0)
-XE_MASKEDIT_MARGIN(TopMargin, 1)
-XE_MASKEDIT_MARGIN(RightMargin, 2)
-XE_MASKEDIT_MARGIN(BottomMargin, 3)
-#undef XE_MASKEDIT_MARGIN
-
-LONG Xe_MaskEdit::get_Cursor(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strCursor);
-}
-
-LONG Xe_MaskEdit::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    if (XeComIs(text, m_strCursor)) return 0;
-    m_strCursor = text;
-    if (!IsInit() && HasWindow()) m_pEditWnd->SetCursorName(text);
-    return 0;
-}
-
-#define XE_MASKEDIT_SWITCH(name, field, read)                                                      \
-    LONG Xe_MaskEdit::get_##name(const Xe_VariantList*, Xe_Variant& result) {                      \
-        return XeComAnswer(result, field);                                                              \
-    }                                                                                              \
-    LONG Xe_MaskEdit::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                 \
-        field = read(value);                                                                       \
-        return 0;                                                                                  \
-    }
-XE_MASKEDIT_SWITCH(InputPanel, m_bInputPanel, XeComIsTrue)
-XE_MASKEDIT_SWITCH(AutoSkip, m_bAutoSkip, XeComIsTrue)
-XE_MASKEDIT_SWITCH(AutoSelect, m_bAutoSelect, XeComIsTrue)
-XE_MASKEDIT_SWITCH(UsePopupMenu, m_bUsePopupMenu, XeComIsNotFalse)
-#undef XE_MASKEDIT_SWITCH
-
-LONG Xe_MaskEdit::get_NullValue(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strNullValue);
-}
-
-LONG Xe_MaskEdit::set_NullValue(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    if (XeComSame(text, m_strNullValue)) return 0;
-    m_strNullValue = text;
-    // The focused entry shows no NullValue, so only an unfocused one is drawn again.
-    if (HasWindow() && (!m_pContainer || m_pContainer->GetFocusedHwnd() != m_pEditWnd->m_hWnd))
-        Redraw(1);
-    return 0;
-}
-
 LONG Xe_MaskEdit::get_ClipMode(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, Xe_WString(m_chClipMode == u' ' ? u"IncludeSpace" : u"ExcludeSpace"));
+    return XeComAnswer(result,
+                       Xe_WString(m_chClipMode == u' ' ? u"IncludeSpace" : u"ExcludeSpace"));
 }
 
 LONG Xe_MaskEdit::set_ClipMode(const Xe_VariantList*, const Xe_Variant& value) {
@@ -731,7 +628,8 @@ LONG Xe_MaskEdit::set_ClipMode(const Xe_VariantList*, const Xe_Variant& value) {
 
 LONG Xe_MaskEdit::get_TrimType(const Xe_VariantList*, Xe_Variant& result) {
     static const WCHAR* const kNames[] = {u"None", u"Left", u"Right", u"Both"};
-    return XeComAnswer(result, Xe_WString(kNames[m_nTrimType >= 0 && m_nTrimType <= 3 ? m_nTrimType : 0]));
+    return XeComAnswer(result,
+                       Xe_WString(kNames[m_nTrimType >= 0 && m_nTrimType <= 3 ? m_nTrimType : 0]));
 }
 
 LONG Xe_MaskEdit::set_TrimType(const Xe_VariantList*, const Xe_Variant& value) {
@@ -757,7 +655,10 @@ LONG Xe_MaskEdit::get_Align(const Xe_VariantList*, Xe_Variant& result) {
 
 LONG Xe_MaskEdit::set_Align(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    const int align = XeComIs(text, u"Left") ? 1 : XeComIs(text, u"Right") ? 3 : XeComIs(text, u"Center") ? 2 : 0;
+    const int align = XeComIs(text, u"Left")     ? 1
+                      : XeComIs(text, u"Right")  ? 3
+                      : XeComIs(text, u"Center") ? 2
+                                                 : 0;
     if (align == m_nAlign) return 0;
     m_nAlign = align;
     if (!IsInit() && HasWindow()) {

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComTables.h"
 #include "XePlatformLib/Xe_Component.h"
 #include "XeComCtl/Xe_ImeContext.h"
@@ -30,6 +31,8 @@ public:
 
     XE_COM_PROPERTY_METHOD_TABLES;
     XE_COM_EVENT_TABLE;
+    XE_COM_ROW_ACCESSORS
+    static std::vector<Xe_ComWrittenProp> WrittenProps();
 
     const WCHAR* GetDefaultProp() const override;
     LONG OnInitComponent() override;
@@ -93,52 +96,18 @@ public:
     XE_COM_DECLARE_SET(Text);
     XE_COM_DECLARE_GET(Value);
     XE_COM_DECLARE_SET(Value);
-    XE_COM_DECLARE_GET(Readonly);
-    XE_COM_DECLARE_SET(Readonly);
-    XE_COM_DECLARE_GET(Mask);
-    XE_COM_DECLARE_SET(Mask);
     XE_COM_DECLARE_GET(Type);
     XE_COM_DECLARE_SET(Type);
-    XE_COM_DECLARE_GET(DisplayComma);
-    XE_COM_DECLARE_SET(DisplayComma);
-    XE_COM_DECLARE_GET(DecimalLen);
-    XE_COM_DECLARE_SET(DecimalLen);
-    XE_COM_DECLARE_GET(DecimalMinLen);
-    XE_COM_DECLARE_SET(DecimalMinLen);
-    XE_COM_DECLARE_GET(DigitLen);
-    XE_COM_DECLARE_SET(DigitLen);
     XE_COM_DECLARE_GET(DisplayMaskchar);
     XE_COM_DECLARE_SET(DisplayMaskchar);
-    XE_COM_DECLARE_GET(InputPanel);
-    XE_COM_DECLARE_SET(InputPanel);
-    XE_COM_DECLARE_GET(MaxLength);
-    XE_COM_DECLARE_SET(MaxLength);
     XE_COM_DECLARE_GET(VAlign);
     XE_COM_DECLARE_SET(VAlign);
-    XE_COM_DECLARE_GET(LeftMargin);
-    XE_COM_DECLARE_SET(LeftMargin);
-    XE_COM_DECLARE_GET(TopMargin);
-    XE_COM_DECLARE_SET(TopMargin);
-    XE_COM_DECLARE_GET(RightMargin);
-    XE_COM_DECLARE_SET(RightMargin);
-    XE_COM_DECLARE_GET(BottomMargin);
-    XE_COM_DECLARE_SET(BottomMargin);
-    XE_COM_DECLARE_GET(Cursor);
-    XE_COM_DECLARE_SET(Cursor);
-    XE_COM_DECLARE_GET(AutoSkip);
-    XE_COM_DECLARE_SET(AutoSkip);
-    XE_COM_DECLARE_GET(AutoSelect);
-    XE_COM_DECLARE_SET(AutoSelect);
-    XE_COM_DECLARE_GET(NullValue);
-    XE_COM_DECLARE_SET(NullValue);
     XE_COM_DECLARE_GET(ClipMode);
     XE_COM_DECLARE_SET(ClipMode);
     XE_COM_DECLARE_GET(TrimType);
     XE_COM_DECLARE_SET(TrimType);
     XE_COM_DECLARE_GET(Align);
     XE_COM_DECLARE_SET(Align);
-    XE_COM_DECLARE_GET(UsePopupMenu);
-    XE_COM_DECLARE_SET(UsePopupMenu);
     XE_COM_DECLARE_METHOD(SetSel);
     XE_COM_DECLARE_METHOD(IsAboveSel);
     XE_COM_DECLARE_METHOD(GetSelText);
@@ -146,6 +115,10 @@ public:
     XE_COM_DECLARE_METHOD(GetSel);
 
 private:
+    // The rows' apply steps: the read-only state, the cursor and the NullValue drawn.
+    void ApplyReadOnly();
+    void ApplyCursor();
+    void ApplyNullValue();
     // The number engines' owner: the user's settings through the platform global, the
     // locale through the form; read once, when the first engine is made on a form.
     class NumberEnv : public Xe_MaskNumberEnv {

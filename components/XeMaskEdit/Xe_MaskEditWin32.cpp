@@ -68,7 +68,7 @@ bool ReadsAsNumber(Xe_WString text) {
 
 IMPLEMENT_DYNAMIC(Xe_MaskEditWin32, CWnd)
 
-BEGIN_MESSAGE_MAP(Xe_MaskEditWin32, Xe_EditBase)
+BEGIN_MESSAGE_MAP(Xe_MaskEditWin32, Xe_EntryWindow)
 ON_WM_DESTROY()
 ON_WM_CHAR()
 ON_WM_KEYUP()
@@ -76,15 +76,11 @@ ON_WM_KEYDOWN()
 XE_KEY_ROW(WM_SYSKEYUP, OnSysKeyUp)
 ON_WM_SYSKEYDOWN()
 ON_WM_LBUTTONDOWN()
-ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_KILLFOCUS()
 ON_WM_SETFOCUS()
-ON_WM_GETDLGCODE()
 ON_WM_RBUTTONDOWN()
 ON_WM_RBUTTONUP()
-ON_WM_NCPAINT()
-ON_WM_SETCURSOR()
 ON_CONTROL_REFLECT(EN_CHANGE, OnChange)
 ON_MESSAGE(WM_COPY, OnCopy)
 ON_MESSAGE(WM_CUT, OnCut)
@@ -95,15 +91,14 @@ ON_MESSAGE(XEEM_CTLCOLOR, OnColorQuery)
 ON_WM_MOUSELEAVE()
 END_MESSAGE_MAP()
 
-Xe_MaskEditWin32::Xe_MaskEditWin32(Xe_MaskEdit* component) : m_pComponent(component) {}
+Xe_MaskEditWin32::Xe_MaskEditWin32(Xe_MaskEdit* component)
+    : Xe_EntryWindow(component), m_pComponent(component) {}
 
-Xe_MaskEditWin32::~Xe_MaskEditWin32() {
-    // The cursor is a shared system cursor: it is only let go.
-    m_hCursor = nullptr;
-}
+Xe_MaskEditWin32::~Xe_MaskEditWin32() {}
 
 void Xe_MaskEditWin32::Orphan() {
     m_pComponent = nullptr;
+    ForgetComponent();
     Discard();
 }
 
@@ -153,39 +148,12 @@ void Xe_MaskEditWin32::SetWindowTextFrom(const Xe_WString& text) {
     SetText(text, 0);
 }
 
-void Xe_MaskEditWin32::SetReadOnlyState(int on) {
-    SetReadOnly(on ? TRUE : FALSE);
-    ModifyStyle(on ? 0 : ES_READONLY, on ? ES_READONLY : 0);
-}
-
 void Xe_MaskEditWin32::SetCursorName(const Xe_WString& name) {
     m_hCursor = XeComNamedCursor(name);
 }
 
-void Xe_MaskEditWin32::ScriptSetSel(int start, int end) {
-    if (::GetFocus() != m_hWnd)
-        m_bNoAutoSelect = 1;
-    else if (::GetCapture() == m_hWnd)
-        ReleaseCapture();
+void Xe_MaskEditWin32::ScriptSelects(int start, int end) {
     if (Xe_MaskEditLogic* engine = m_pComponent->GetEngine()) engine->SetSel(start, end);
-    SetSel(start, end);
-}
-
-int Xe_MaskEditWin32::GetCaretCharPos() {
-    if (::GetFocus() != m_hWnd) return -1;
-    POINT caret{0, 0};
-    if (!::GetCaretPos(&caret)) return -1;
-    const int at = (int)LOWORD((DWORD)CharFromPos(caret));
-    return std::min(at, GetTextLength());
-}
-
-Xe_VariantList Xe_MaskEditWin32::GetSelPair() {
-    int start = 0, end = 0;
-    GetSel(start, end);
-    Xe_VariantList pair;
-    pair.Add(Xe_Variant((LONG)start));
-    pair.Add(Xe_Variant((LONG)end));
-    return pair;
 }
 
 // ---- the engine and the window
@@ -424,43 +392,19 @@ LRESULT Xe_MaskEditWin32::OnUndo(WPARAM, LPARAM) {
 
 void Xe_MaskEditWin32::OnLButtonDown(UINT flags, POINT pt) {
     Xe_MaskEdit* c = m_pComponent;
-    XeComRecord(c, u"LDown", {pt.x, pt.y});
     const std::weak_ptr<int> alive = c->Life();
-    if (c->FireOnDragEvent(pt) == 1) {
-        if (!alive.expired()) m_ptPress = pt;
-        return;
-    }
-    if (alive.expired() || !m_hWnd) return;
-    m_ptPress = POINT{-99999, -99999};
-    const bool hadFocus = ::GetFocus() == m_hWnd;
-    if (hadFocus || (!c->IsAutoSelect() && !m_bNoAutoSelect))
-        Xe_EditBase::OnLButtonDown(flags, pt);
-    else
-        SetFocus(); // the focus gain selects all, or keeps the script's selection
-    if (alive.expired() || !m_hWnd || c->IsInit()) return;
+    bool hadFocus = false;
+    if (!Press(flags, pt, c->IsAutoSelect(), alive, &hadFocus) || c->IsInit()) return;
     c->FireEvent(XE_EVENT_ONCLICK, nullptr, nullptr);
     if (alive.expired() || !m_hWnd) return;
     if (c->GetText().IsEmpty() && !hadFocus) SetSel(0, 0, TRUE);
-}
-
-void Xe_MaskEditWin32::OnLButtonUp(UINT flags, POINT pt) {
-    XeComRecord(m_pComponent, u"LUp", {pt.x, pt.y});
-    Xe_EditBase::OnLButtonUp(flags, pt);
 }
 
 void Xe_MaskEditWin32::OnMouseMove(UINT flags, POINT pt) {
     Xe_MaskEdit* c = m_pComponent;
     Xe_EditBase::OnMouseMove(flags, pt);
     if (c->IsInit()) return;
-    const std::weak_ptr<int> alive = c->Life();
-    if (pt.x == m_ptPress.x && pt.y == m_ptPress.y) {
-        // A press the drag handling claimed and that did not become a drag.
-        m_ptPress = POINT{-99999, -99999};
-        Xe_EditBase::OnLButtonDown(flags, pt);
-        Xe_EditBase::OnLButtonUp(flags, pt);
-        c->FireEvent(XE_EVENT_ONCLICK, nullptr, nullptr);
-        if (alive.expired() || !m_hWnd) return;
-    }
+    if (!ReleaseClaimedPress(flags, pt, c->Life())) return;
     // The pointer leaving is asked to be told, for OnMouseOut.
     XeComAfterMouseMove(m_hWnd, c, WM_MOUSEMOVE, (WPARAM)flags, MAKELPARAM(pt.x, pt.y), 0);
 }
@@ -549,32 +493,11 @@ void Xe_MaskEditWin32::OnKillFocus(HWND next) {
     if (c->IsAutoSelect()) SetSel(-1, -1, FALSE);
 }
 
-UINT Xe_MaskEditWin32::OnGetDlgCode() {
-    return Xe_EditBase::OnGetDlgCode() | DLGC_WANTALLKEYS;
-}
-
 // ---- colours, border, cursor and the NullValue
 
 LRESULT Xe_MaskEditWin32::OnColorQuery(WPARAM code, LPARAM) {
     const Xe_ComFocusContext context = XeComFocusContext(m_pComponent);
     return xeedit::AnswerColor(m_pComponent, (int)code, (LRESULT)GetRGBColor(0, context.global));
-}
-
-void Xe_MaskEditWin32::OnNcPaint() {
-    if (m_pComponent->GetBorder() != 1) {
-        Xe_EditBase::OnNcPaint();
-        return;
-    }
-    Default();
-    xeedit::DrawFlatBorder(*this, m_pComponent);
-}
-
-BOOL Xe_MaskEditWin32::OnSetCursor(HWND, UINT, UINT) {
-    if (m_hCursor) {
-        ::SetCursor(m_hCursor);
-        return TRUE;
-    }
-    return (BOOL)Default();
 }
 
 void Xe_MaskEditWin32::OnOwnerDraw(HDC dc) {

@@ -13,13 +13,12 @@
 // on, and the window object outlives the message it is handling.
 #pragma once
 
-#include "XeComCtl/Xe_ComHeldWindow.h"
-#include "XePlatformLib/Xe_EditBase.h"
+#include "XeComCtl/Xe_EntryWindow.h"
 #include "XeClassLib/Xe_Variant.h"
 
 class Xe_MaskEdit;
 
-class Xe_MaskEditWin32 : public XeComHeldWindow<Xe_EditBase> {
+class Xe_MaskEditWin32 : public Xe_EntryWindow {
     DECLARE_DYNAMIC(Xe_MaskEditWin32)
 
 public:
@@ -37,20 +36,11 @@ public:
     void DestroyEdit();
     // The window text through the base, which applies its input filter.
     void SetWindowTextFrom(const Xe_WString& text);
-    // A selection the script makes: kept over the next focus gain when the window has
-    // none now.
-    void ScriptSetSel(int start, int end);
     // The shared system cursor of the name; any other name: none.
     void SetCursorName(const Xe_WString& name);
-    // The character index at the caret while the window has the focus, else -1.
-    int GetCaretCharPos();
-    Xe_VariantList GetSelPair();
     // Text from the engine's value, the window from its display and selection, and
     // the change told to the parent.
     void RefreshFromEngine();
-    void SetReadOnlyState(int on);
-    HCURSOR GetOwnCursor() const { return m_hCursor; }
-    int IsSkipPending() const { return m_bSkipPending; }
 
     void OnOwnerDraw(HDC dc) override;
 
@@ -62,15 +52,11 @@ protected:
     void OnSysKeyUp(UINT key, UINT repeat, UINT flags);
     void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
     void OnLButtonDown(UINT flags, POINT pt);
-    void OnLButtonUp(UINT flags, POINT pt);
     void OnMouseMove(UINT flags, POINT pt);
     void OnKillFocus(HWND next);
     void OnSetFocus(HWND old);
-    UINT OnGetDlgCode();
     void OnRButtonDown(UINT flags, POINT pt);
     void OnRButtonUp(UINT flags, POINT pt);
-    void OnNcPaint();
-    BOOL OnSetCursor(HWND hwnd, UINT hitTest, UINT message);
     void OnChange();
     LRESULT OnCopy(WPARAM, LPARAM);
     LRESULT OnCut(WPARAM, LPARAM);
@@ -83,6 +69,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The engine takes a script's selection too.
+    void ScriptSelects(int start, int end) override;
     // The engine's selection from the window's.
     void SelectionToEngine();
     // The OnChar event of a character or the Delete key: 1 when the script refuses.
@@ -94,9 +82,5 @@ private:
     int PutOnClipboard(const Xe_WString& text);
 
     Xe_MaskEdit* m_pComponent;
-    int m_bNoAutoSelect = 0;
-    int m_bSkipPending = 0;
-    HCURSOR m_hCursor = nullptr;
-    POINT m_ptPress{-99999, -99999};
     int m_bRefreshing = 0;  // the window takes the engine's text
 };

@@ -27,7 +27,7 @@ std::vector<Xe_ComWrittenProp> TabRows() {
 
 std::vector<_EXPR_OBJEVENT_INFO> TabEvents() {
     std::vector<_EXPR_OBJEVENT_INFO> rows = XeTabEvents();
-    XeComChangeUsage(rows, u"OnMouseOver", u"OnMouseOver(obj,nX,nY)");
+    XeComReplaceEvent(rows, XeComEv::OnMouseOver);
     return rows;
 }
 

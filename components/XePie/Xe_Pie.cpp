@@ -2,14 +2,16 @@
 // outline and fill properties, repainting on the form and the values it saves.
 #include "components/XePie/Xe_Pie.h"
 
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComText.h"
 #include "XePlatformLib/Xe_Container.h"
 #include "XeClassLib/Xe_DomainElement.h"
 #include "components/XePie/Xe_PieWin32.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
 
 #define G(name) XE_COM_GET(Xe_Pie, name)
 #define S(name) XE_COM_SET(Xe_Pie, name)
@@ -19,9 +21,9 @@ constexpr LONG kBadArgument = (LONG)0x83b01008;
 
 std::vector<Xe_ComWrittenProp> PieProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name : {u"ID", u"Visible", u"Left", u"Top", u"Right", u"Bottom", u"Width",
-                              u"Height", u"Redraw", u"UserData"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row :
+         XeComBaseProps({u"ID", u"Visible", XeComRowsOf::Place, u"Redraw", u"UserData"}))
+        rows.push_back(row);
     rows.push_back(XeComBaseProp(u"TabOrder").Kind(5));
     rows.push_back(XeComBaseProp(u"BkColor"));
     const std::vector<Xe_ComWrittenProp> own = {
@@ -35,8 +37,8 @@ std::vector<Xe_ComWrittenProp> PieProps() {
         OWN(LineWidth, 0, u"", u"1", 2),
         OWN(LineStyle, 15, u"Solid,Dash,Dot", u"SOLID", 2),
         // The line colour is the component's colour under another name.
-        XeComOwnProp(u"LineColor", XE_COM_GET(Xe_Component, Color),
-                     XE_COM_SET(Xe_Component, Color), 7, u"", u"#000000", u"LineColor Property", 2),
+        XeComOwnProp(u"LineColor", XE_COM_GET(Xe_Component, Color), XE_COM_SET(Xe_Component, Color),
+                     7, u"", u"#000000", u"LineColor Property", 2),
     };
     rows.insert(rows.end(), own.begin(), own.end());
     return rows;
@@ -61,13 +63,6 @@ bool Same(const Xe_WString& text, const WCHAR* word) {
 }
 
 // The text when it is one of the words (any case), else the fallback.
-Xe_WString OneOf(const Xe_WString& text, std::initializer_list<const WCHAR*> words,
-                 const WCHAR* fallback) {
-    for (const WCHAR* word : words)
-        if (Same(text, word)) return text;
-    return Xe_WString(fallback);
-}
-
 } // namespace
 
 XE_COM_PROPERTY_METHOD_BODIES(Xe_Pie, s_props, s_methods)
@@ -161,10 +156,8 @@ LONG Xe_Pie::get_BackgroundStyle(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Pie::set_BackgroundStyle(const Xe_VariantList*, const Xe_Variant& value) {
-    m_strBackgroundStyle =
-        OneOf(value.ToString(),
-              {u"VERT", u"HORZ", u"CROSS", u"LDIAGONAL", u"RDIAGONAL", u"DIAGONALCROSS", u"NULL"},
-              u"SOLID");
+    m_strBackgroundStyle = XeComChoiceOr(
+        value.ToString(), u"VERT,HORZ,CROSS,LDIAGONAL,RDIAGONAL,DIAGONALCROSS,NULL", u"SOLID");
     Repaint();
     return 0;
 }
@@ -175,7 +168,8 @@ LONG Xe_Pie::get_Origin(const Xe_VariantList*, Xe_Variant& result) {
 
 LONG Xe_Pie::set_Origin(const Xe_VariantList*, const Xe_Variant& value) {
     Xe_WString text = value.ToString();
-    if (!Same(text, u"DEFAULT") && (!text.IsNumber() || text.ToInteger() < 0 || text.ToInteger() > 359))
+    if (!Same(text, u"DEFAULT") &&
+        (!text.IsNumber() || text.ToInteger() < 0 || text.ToInteger() > 359))
         text = u"DEFAULT";
     m_strOrigin = text;
     m_pPainter->CalcGeometry();
@@ -273,7 +267,7 @@ LONG Xe_Pie::get_LineStyle(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Pie::set_LineStyle(const Xe_VariantList*, const Xe_Variant& value) {
-    m_strLineStyle = OneOf(value.ToString(), {u"DASH", u"DOT"}, u"SOLID");
+    m_strLineStyle = XeComChoiceOr(value.ToString(), u"DASH,DOT", u"SOLID");
     Repaint();
     return 0;
 }

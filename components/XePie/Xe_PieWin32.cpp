@@ -49,9 +49,9 @@ POINT Xe_PieWin32::GetValuePoint(double value, int dx, int dy) const {
 
 HBRUSH Xe_PieWin32::CreateBkBrush() const {
     Xe_Container* form = m_pPie->GetContainer();
-    LOGBRUSH brush{BS_HATCHED,
-                   GetRGBColor(m_pPie->GetRealBKColor(), form ? form->GetPlatformGlobal() : nullptr),
-                   0};
+    LOGBRUSH brush{
+        BS_HATCHED,
+        GetRGBColor(m_pPie->GetRealBKColor(), form ? form->GetPlatformGlobal() : nullptr), 0};
     const Xe_WString& style = m_pPie->GetBackgroundStyleText();
     if (Same(style, u"VERT"))
         brush.lbHatch = HS_VERTICAL;
@@ -84,8 +84,9 @@ int Xe_PieWin32::GetPenStyle() const {
 
 HPEN Xe_PieWin32::CreateLinePen() const {
     Xe_Container* form = m_pPie->GetContainer();
-    const LOGPEN pen{(UINT)GetPenStyle(), POINT{m_pPie->GetLineWidth(), 0},
-                     GetRGBColor(m_pPie->GetRealColor(), form ? form->GetPlatformGlobal() : nullptr)};
+    const LOGPEN pen{
+        (UINT)GetPenStyle(), POINT{m_pPie->GetLineWidth(), 0},
+        GetRGBColor(m_pPie->GetRealColor(), form ? form->GetPlatformGlobal() : nullptr)};
     return CreatePenIndirect(&pen);
 }
 

@@ -6,16 +6,17 @@
 #include "XePlatformLib/Xe_CacheMng.h"
 #include "XePlatformLib/Xe_PlatformEventHandler.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 constexpr const char* kSource = "Xe_PopupDiv";
 
 enum : int {
-    XE_POPUP_BAD_ARGS = (int)0x83b01008,
-    XE_POPUP_UNBIND = (int)0x83b01022,
-    XE_POPUP_NESTED = (int)0x83b01025,
-    XE_POPUP_REFUSED = (int)0x83b06000,
+    XE_POPUP_BAD_ARGS = XE_MSG_BAD_ARGUMENT,
+    XE_POPUP_UNBIND = XE_MSG_DESTROY_COMPONENT,
+    XE_POPUP_NESTED = XE_MSG_METHOD_FAILED,
+    XE_POPUP_REFUSED = XE_MSG_TWO_LINES,
 };
 
 int ArgCount(const Xe_VariantList* args) {

@@ -52,17 +52,10 @@ std::vector<Xe_ComWrittenMethod> PopupMethods() {
 
 std::vector<_EXPR_OBJEVENT_INFO> PopupEvents() {
     std::vector<_EXPR_OBJEVENT_INFO> rows = XeDivHeadEvents();
-    rows.insert(
-        rows.end(),
-        {
-            {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
-            {XE_EVENT_ONDROP, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY)", 1},
-            {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0, u"OnDragOver(obj)", 1},
-            {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj)", 1},
-            {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0, u"OnDragEnter(obj)", 1},
-            {XE_COM_EVENT_ONCLOSEUP, u"OnCloseUp", 0, 0, u"OnCloseUp(obj,varReturn,bSelOk)", 1},
-            {XE_COM_EVENT_ONDROPDOWN, u"OnDropDown", 0, 0, u"OnDropDown(obj)", 1},
-        });
+    const std::vector<_EXPR_OBJEVENT_INFO> tail = XeComEvents(
+        {XeComEv::OnDrag, XeComEv::OnDropDrag, XeComEv::OnDragOverBare, XeComEv::OnDragLeaveBare,
+         XeComEv::OnDragEnterBare, XeComEv::OnCloseUp, XeComEv::OnDropDown});
+    rows.insert(rows.end(), tail.begin(), tail.end());
     return rows;
 }
 

@@ -6,6 +6,7 @@
 #include <xeport/user.h>
 #include <xeport/userpaint.h>
 
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComText.h"
 #include "XePlatformLib/Xe_Container.h"
 #include "XeClassLib/Xe_DomainElement.h"
@@ -26,22 +27,27 @@ constexpr DWORD kWindow = 0x80000005;
     XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
                  group)
 
-std::vector<Xe_ComWrittenProp> ProgressProps() {
+} // namespace
+
+std::vector<Xe_ComWrittenProp> Xe_ProgressBar::WrittenProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name :
-         {u"ID", u"Visible", u"Left", u"Top", u"Right", u"Bottom", u"Width", u"Height", u"Redraw",
-          u"Enable", u"UserData", u"TabOrder", u"TabStop"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row :
+         XeComBaseProps({u"ID", u"Visible", XeComRowsOf::Place, u"Redraw", u"Enable", u"UserData",
+                         u"TabOrder", u"TabStop"}))
+        rows.push_back(row);
     rows.push_back(XeComBaseProp(u"DomainID").Setter(S(DomainID)));
     rows.push_back(XeComBaseProp(u"Style"));
     rows.push_back(XeComBaseProp(u"LayoutRtl"));
     const std::vector<Xe_ComWrittenProp> own = {
-        OWN(Min, 0, u"", u"0", 1),
-        OWN(Max, 0, u"", u"0", 1),
+        XE_COM_FIELD(Xe_ProgressBar, Min, m_nMin, Number, 0, u"", u"0", 1,
+                     &Xe_ProgressBar::ApplyRange),
+        XE_COM_FIELD(Xe_ProgressBar, Max, m_nMax, Number, 0, u"", u"0", 1,
+                     &Xe_ProgressBar::ApplyRange),
         OWN(Step, 0, u"", u"0", 1),
         OWN(Origin, 15, u"Horizontal,Vertical", u"Horizontal", 1),
         OWN(Pos, 0, u"", u"0", 1),
-        OWN(Smooth, 2, u"", u"TRUE", 1),
+        XE_COM_FIELD(Xe_ProgressBar, Smooth, m_nSmooth, Number, 2, u"", u"TRUE", 1,
+                     &Xe_ProgressBar::ApplySmooth),
         // The bar is drawn in the highlight colour, on the window colour.
         XeComOwnProp(u"BarColor", XE_COM_GET(Xe_Component, HilightColor), S(BarColor), 7, u"",
                      u"WINDOW", u"BarColor Property", 2),
@@ -51,6 +57,8 @@ std::vector<Xe_ComWrittenProp> ProgressProps() {
     rows.insert(rows.end(), own.begin(), own.end());
     return rows;
 }
+
+namespace {
 
 #undef OWN
 #undef G
@@ -75,7 +83,8 @@ std::vector<_EXPR_OBJEVENT_INFO> ProgressEvents() {
     };
 }
 
-Xe_ComPropTable s_props("Xe_ProgressBar properties", 24, Xe_ComDefaults::Common, ProgressProps());
+Xe_ComPropTable s_props("Xe_ProgressBar properties", 24, Xe_ComDefaults::Common,
+                        Xe_ProgressBar::WrittenProps());
 Xe_ComMethodTable s_methods("Xe_ProgressBar methods", 6, ProgressMethods());
 Xe_ComEventTable s_events("Xe_ProgressBar events", 3, ProgressEvents());
 
@@ -244,29 +253,21 @@ void Xe_ProgressBar::ApplyControlSettings() {
     SendBkColor();
 }
 
+// ---- the rows' apply steps
+
+void Xe_ProgressBar::ApplyRange() {
+    if (Live()) SendRange();
+}
+
+void Xe_ProgressBar::ApplySmooth() {
+    if (!Live()) return;
+    m_pBar->ModifyStyle(m_nSmooth ? 0 : PBS_SMOOTH, m_nSmooth ? PBS_SMOOTH : 0);
+    m_pBar->InvalidateRect(nullptr, TRUE);
+}
+
 // ---- properties and the method
 
 XE_COM_DOMAIN_SETTER(Xe_ProgressBar)
-
-LONG Xe_ProgressBar::get_Min(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_nMin);
-}
-
-LONG Xe_ProgressBar::set_Min(const Xe_VariantList*, const Xe_Variant& value) {
-    m_nMin = value.ToInteger();
-    if (Live()) SendRange();
-    return 0;
-}
-
-LONG Xe_ProgressBar::get_Max(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_nMax);
-}
-
-LONG Xe_ProgressBar::set_Max(const Xe_VariantList*, const Xe_Variant& value) {
-    m_nMax = value.ToInteger();
-    if (Live()) SendRange();
-    return 0;
-}
 
 LONG Xe_ProgressBar::get_Step(const Xe_VariantList*, Xe_Variant& result) {
     return XeComAnswer(result, m_nStep);
@@ -293,18 +294,6 @@ LONG Xe_ProgressBar::set_Pos(const Xe_VariantList*, const Xe_Variant& value) {
 
 LONG Xe_ProgressBar::method_StepIt(const Xe_VariantList*, Xe_Variant&) {
     if (m_pBar && m_pBar->m_hWnd) m_pBar->StepIt();
-    return 0;
-}
-
-LONG Xe_ProgressBar::get_Smooth(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_nSmooth);
-}
-
-LONG Xe_ProgressBar::set_Smooth(const Xe_VariantList*, const Xe_Variant& value) {
-    m_nSmooth = value.ToInteger();
-    if (!Live()) return 0;
-    m_pBar->ModifyStyle(m_nSmooth ? 0 : PBS_SMOOTH, m_nSmooth ? PBS_SMOOTH : 0);
-    m_pBar->InvalidateRect(nullptr, TRUE);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <xeport/mfcctrl.h>
 
 #include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComTables.h"
 #include "XePlatformLib/Xe_Component.h"
 
@@ -42,6 +43,8 @@ public:
 
     XE_COM_PROPERTY_METHOD_TABLES;
     XE_COM_EVENT_TABLE;
+    XE_COM_ROW_ACCESSORS
+    static std::vector<Xe_ComWrittenProp> WrittenProps();
 
     const WCHAR* GetDefaultProp() const override;
     CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
@@ -63,23 +66,20 @@ public:
     CProgressBar* GetBarWnd() const { return m_pBar; }
 
     XE_COM_DECLARE_SET(DomainID);
-    XE_COM_DECLARE_GET(Min);
-    XE_COM_DECLARE_SET(Min);
-    XE_COM_DECLARE_GET(Max);
-    XE_COM_DECLARE_SET(Max);
     XE_COM_DECLARE_GET(Step);
     XE_COM_DECLARE_SET(Step);
     XE_COM_DECLARE_GET(Origin);
     XE_COM_DECLARE_SET(Origin);
     XE_COM_DECLARE_GET(Pos);
     XE_COM_DECLARE_SET(Pos);
-    XE_COM_DECLARE_GET(Smooth);
-    XE_COM_DECLARE_SET(Smooth);
     XE_COM_DECLARE_SET(BarColor);
     XE_COM_DECLARE_SET(BkColor);
     XE_COM_DECLARE_METHOD(StepIt);
 
 private:
+    // The rows' apply steps: the range, the smooth style of the control.
+    void ApplyRange();
+    void ApplySmooth();
     // Outside set-up the control hears of values at once.
     bool Live() const;
     void SendBarColor();

@@ -6,6 +6,7 @@
 #include <xeport/user.h>
 
 #include "components/XeButton/Xe_Button.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComText.h"
 #include "XeComCtl/Xe_ComWindow.h"
 #include "XePlatformLib/Xe_Container.h"
@@ -16,15 +17,16 @@
 #include "components/XeRadio/Xe_RadioWin32.h"
 #include "components/XeRadio/Xe_RadioWnd.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr int kCreateFailed = (int)0x83b03022;
-constexpr int kBadXml = (int)0x83b03001;
-constexpr int kBadContents = (int)0x83b01032;
-constexpr int kSaveFailed = (int)0x83b03053;
-constexpr int kUnchangeable = (int)0x83b01017;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr int kCreateFailed = XE_MSG_COMPONENT_CREATE;
+constexpr int kBadXml = XE_MSG_XML_LOAD;
+constexpr int kBadContents = XE_MSG_CONTENTS_LOAD;
+constexpr int kSaveFailed = XE_MSG_FORM_SAVE;
+constexpr int kUnchangeable = XE_MSG_UNCHANGEABLE;
 
 #define G(name) XE_COM_GET(Xe_Radio, name)
 #define S(name) XE_COM_SET(Xe_Radio, name)
@@ -33,7 +35,9 @@ constexpr int kUnchangeable = (int)0x83b01017;
     XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
                  group)
 
-std::vector<Xe_ComWrittenProp> RadioProps() {
+} // namespace
+
+std::vector<Xe_ComWrittenProp> Xe_Radio::WrittenProps() {
     std::vector<Xe_ComWrittenProp> rows;
     rows.push_back(XeComBaseProp(u"ID"));
     rows.push_back(XeComBaseProp(u"Color"));
@@ -43,19 +47,16 @@ std::vector<Xe_ComWrittenProp> RadioProps() {
                        .Choices(u"None,Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default")
                        .Kind(15)
                        .Group(2));
-    for (const WCHAR* name :
-         {u"DisableBkColor", u"DisableColor", u"BindDataset", u"Column", u"Left", u"Top", u"Right",
-          u"Bottom", u"Width", u"Height", u"Redraw", u"DisplayFontName", u"DisplayFontSize",
-          u"Style", u"BorderColor", u"DkShadowColor", u"Hilight3dColor", u"Face3dColor",
-          u"ShadowColor", u"UserData", u"TabOrder", u"TabStop", u"DragMode", u"DropMode",
-          u"DragImageID", u"LayoutRtl"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row : XeComBaseProps(
+             {u"DisableBkColor", u"DisableColor", u"BindDataset", u"Column", XeComRowsOf::Place,
+              u"Redraw", u"DisplayFontName", u"DisplayFontSize", u"Style", XeComRowsOf::Frame,
+              u"UserData", u"TabOrder", u"TabStop", XeComRowsOf::Drag, u"LayoutRtl"}))
+        rows.push_back(row);
     rows.push_back(XeComBaseProp(u"DomainID").Setter(S(DomainID)));
     rows.push_back(XeComOwnProp(u"Text", G(Text), nullptr, 4, u"", u"", u"Text Property", 1));
-    rows.push_back(OWN(LeftMargin, 0, u"", u"0", 2));
-    rows.push_back(OWN(TopMargin, 0, u"", u"0", 2));
-    rows.push_back(OWN(RightMargin, 0, u"", u"0", 2));
-    rows.push_back(OWN(BottomMargin, 0, u"", u"0", 2));
+    for (const Xe_ComWrittenProp& margin :
+         {XE_COM_MARGINS(Xe_Radio, &Xe_Radio::RecalcLayout, XE_COM_ON_CHANGE | XE_COM_AFTER_INIT)})
+        rows.push_back(margin);
     rows.push_back(XeComBaseProp(u"Visible").Setter(S(Visible)));
     rows.push_back(OWN(Index, 0, u"", u"", 1));
     rows.push_back(XeComBaseProp(u"Enable").Setter(S(Enable)));
@@ -74,6 +75,8 @@ std::vector<Xe_ComWrittenProp> RadioProps() {
     rows.push_back(XeComBaseProp(u"ToolTipText").Setter(S(ToolTipText)).Kind(1).Group(5));
     return rows;
 }
+
+namespace {
 
 std::vector<Xe_ComWrittenMethod> RadioMethods() {
     return {
@@ -98,19 +101,14 @@ std::vector<Xe_ComWrittenMethod> RadioMethods() {
 // The button's events with OnChanged first and OnClick last; a drop names the item
 // under the mouse as well.
 std::vector<_EXPR_OBJEVENT_INFO> RadioEvents() {
-    std::vector<_EXPR_OBJEVENT_INFO> rows = XeComButtonEvents(u"OnClick(obj)");
-    const _EXPR_OBJEVENT_INFO click = rows.front();
-    rows.erase(rows.begin());
-    rows.insert(rows.begin(), {XE_EVENT_ONCHANGED, u"OnChanged", 0, 0,
-                               u"OnChanged(obj,strCode,strText,nOldIndex,nNewIndex)", 1});
-    rows.push_back(click);
-    XeComChangeUsage(rows, u"OnDrop", u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState,nIndex)");
-    XeComChangeUsage(rows, u"OnDragOver", u"OnDragOver(obj,objDragObj,nX,nY,varKeyState,nIndex)");
-    XeComChangeUsage(rows, u"OnDragEnter", u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState,nIndex)");
-    return rows;
+    return XeComEvents({XeComEv::OnChangedCode, XeComEv::Focus, XeComEv::OnKeyDown,
+                        XeComEv::RButton, XeComEv::Hover, XeComEv::OnDrag, XeComEv::OnDropIndex,
+                        XeComEv::OnDragOverIndex, XeComEv::OnDragLeave, XeComEv::OnDragEnterIndex,
+                        XeComEv::OnClick});
 }
 
-Xe_ComPropTable s_props("Xe_Radio properties", 51, Xe_ComDefaults::Common, RadioProps());
+Xe_ComPropTable s_props("Xe_Radio properties", 51, Xe_ComDefaults::Common,
+                        Xe_Radio::WrittenProps());
 Xe_ComMethodTable s_methods("Xe_Radio methods", 8, RadioMethods());
 Xe_ComEventTable s_events("Xe_Radio events", 14, RadioEvents());
 
@@ -213,10 +211,10 @@ CWnd* Xe_Radio::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement* e
                 TearDown();
                 return nullptr;
             }
-            Xe_DatasetComp* dataset = m_pContainer ? m_pContainer->GetDatasetComp(m_strInnerDataset)
-                                                   : nullptr;
-            Xe_Container* owner = dataset ? dynamic_cast<Xe_Container*>(dataset->GetContainer())
-                                          : nullptr;
+            Xe_DatasetComp* dataset =
+                m_pContainer ? m_pContainer->GetDatasetComp(m_strInnerDataset) : nullptr;
+            Xe_Container* owner =
+                dataset ? dynamic_cast<Xe_Container*>(dataset->GetContainer()) : nullptr;
             if (owner && owner->GetLoadState() == XE_CONTAINER_STARTED)
                 BuildItems(m_strInnerDataset, nullptr);
         } else {
@@ -370,8 +368,7 @@ LONG Xe_Radio::OnLoadCompleted(const Xe_WString& datasetId, int, const Xe_WStrin
 LONG Xe_Radio::OnColumnChanged(const Xe_WString& datasetId, const Xe_WString& columnId,
                                const Xe_Variant&, const Xe_Variant&, int row) {
     if (!Same(datasetId, m_strInnerDataset)) return 0;
-    if (!columnId.IsEmpty() && !Same(columnId, m_strCodeColumn) &&
-        !Same(columnId, m_strDataColumn))
+    if (!columnId.IsEmpty() && !Same(columnId, m_strCodeColumn) && !Same(columnId, m_strDataColumn))
         return 0;
     const LONG result = BuildItems(datasetId, nullptr);
     if (!m_value.ToString().IsEmpty()) return set_Value(nullptr, Xe_Variant(m_value));
@@ -688,16 +685,6 @@ LONG Xe_Radio::set_Appearance(const Xe_VariantList*, const Xe_Variant& value) {
     return 0;
 }
 
-LONG Xe_Radio::SetMargin(int index, const Xe_Variant& value) {
-    const int margin = value.ToInteger();
-    if (margin == m_nMargins[index]) return 0;
-    m_nMargins[index] = margin;
-    if (!IsInit()) RecalcLayout();
-    return 0;
-}
-
-XE_COM_MARGIN_PROPERTIES(Xe_Radio)
-
 LONG Xe_Radio::get_ColumnCount(const Xe_VariantList*, Xe_Variant& result) {
     return XeComAnswer(result, m_nColumnCount);
 }
@@ -830,8 +817,7 @@ LONG Xe_Radio::method_SetFocus(const Xe_VariantList*, Xe_Variant&) {
 
 LONG Xe_Radio::method_GetRadioProp(const Xe_VariantList* args, Xe_Variant& result) {
     if (!args) return kBadArgument;
-    if (args->Count() == 3 &&
-        XeComIs(args->GetItem(2)->ToString(), u"__INTERNAL_USE_ONLY__")) {
+    if (args->Count() == 3 && XeComIs(args->GetItem(2)->ToString(), u"__INTERNAL_USE_ONLY__")) {
         if (Xe_RadioInterface* item = Item(args->GetItem(0)->ToInteger())) {
             const Xe_WString what = args->GetItem(1)->ToString();
             if (XeComIs(what, u"RECT")) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComTables.h"
 #include "XePlatformLib/Xe_Component.h"
 #include "XeClassLib/Xe_XmlDOM.h"
@@ -30,6 +31,8 @@ public:
 
     XE_COM_PROPERTY_METHOD_TABLES;
     XE_COM_EVENT_TABLE;
+    XE_COM_ROW_ACCESSORS
+    static std::vector<Xe_ComWrittenProp> WrittenProps();
 
     const WCHAR* GetDefaultProp() const override;
     LONG OnInitComponent() override;
@@ -51,8 +54,7 @@ public:
     LONG OnLoadCompleted(const Xe_WString& datasetId, int code, const Xe_WString& message,
                          int reason) override;
     LONG OnColumnChanged(const Xe_WString& datasetId, const Xe_WString& columnId,
-                         const Xe_Variant& oldValue, const Xe_Variant& newValue,
-                         int row) override;
+                         const Xe_Variant& oldValue, const Xe_Variant& newValue, int row) override;
     LONG OnRowInserted(const Xe_WString& datasetId, int row, int count) override;
     LONG OnRowDeleted(const Xe_WString& datasetId, int row, int count) override;
 
@@ -122,14 +124,6 @@ public:
     // ---- script members
     XE_COM_DECLARE_SET(DomainID);
     XE_COM_DECLARE_GET(Text);
-    XE_COM_DECLARE_GET(LeftMargin);
-    XE_COM_DECLARE_SET(LeftMargin);
-    XE_COM_DECLARE_GET(TopMargin);
-    XE_COM_DECLARE_SET(TopMargin);
-    XE_COM_DECLARE_GET(RightMargin);
-    XE_COM_DECLARE_SET(RightMargin);
-    XE_COM_DECLARE_GET(BottomMargin);
-    XE_COM_DECLARE_SET(BottomMargin);
     XE_COM_DECLARE_SET(Visible);
     XE_COM_DECLARE_GET(Index);
     XE_COM_DECLARE_SET(Index);
@@ -168,7 +162,6 @@ private:
     void ReselectIndex(int index);
     // A column property of the inner dataset: its binding moved and the items rebuilt.
     LONG SetColumnName(Xe_WString& field, const Xe_Variant& value);
-    LONG SetMargin(int index, const Xe_Variant& value);
     // A font setter of the base, then the new font given to the items.
     LONG AfterFontSetter(LONG result);
     // The value the binding holds now; false when none could be read.

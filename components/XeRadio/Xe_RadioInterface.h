@@ -67,7 +67,9 @@ public:
         m_nWidth = rect.right - rect.left;
         m_nHeight = rect.bottom - rect.top;
     }
-    RECT StoredRect() const { return RECT{m_nLeft, m_nTop, m_nLeft + m_nWidth, m_nTop + m_nHeight}; }
+    RECT StoredRect() const {
+        return RECT{m_nLeft, m_nTop, m_nLeft + m_nWidth, m_nTop + m_nHeight};
+    }
     // The row of the inner dataset, or the place among the contents element's
     // children, that made the item.
     int GetNumber() const { return m_nNumber; }

@@ -16,15 +16,17 @@
 #include "components/XeRadio/Xe_RadioWin32.h"
 #include "components/XeRadio/Xe_RadioWnd.h"
 #include "XePlatformLib/Xe_Registry.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr int kNoDataset = (int)0x83b01105;
-constexpr int kNoColumns = (int)0x13b04007;
-constexpr int kNoColumnCount = (int)0x83b01042;
-constexpr int kNoColumn = (int)0x83b01109;
+constexpr int kNoDataset = XE_MSG_NO_DATASET;
+constexpr int kNoColumns = XE_MSG_WARN_NO_CODE_DATA_COLUMN;
+constexpr int kNoColumnCount = XE_MSG_NO_RADIO_COLUMNS;
+constexpr int kNoColumn = XE_MSG_NO_COLUMN;
 constexpr UINT kDestroyRetired = WM_USER + 1;
-constexpr WCHAR kSettingsKey[] = u"SOFTWARE\\AppDataLow\\SoftWare\\Pellmora\\kestrova330U\\Settings";
+constexpr WCHAR kSettingsKey[] =
+    u"SOFTWARE\\AppDataLow\\SoftWare\\Pellmora\\kestrova330U\\Settings";
 
 // Clears the component's initialising flag on every way out of a build.
 class InitRaised {
@@ -264,7 +266,8 @@ LONG Xe_Radio::MeasureColumns(Xe_DatasetComp* dataset, int rowCount, const Xe_WS
 
 void Xe_Radio::RecalcLayout() {
     if (m_strInnerDataset.IsEmpty() || m_strDataColumn.IsEmpty()) return;
-    Xe_DatasetComp* dataset = m_pContainer ? m_pContainer->GetDatasetComp(m_strInnerDataset) : nullptr;
+    Xe_DatasetComp* dataset =
+        m_pContainer ? m_pContainer->GetDatasetComp(m_strInnerDataset) : nullptr;
     if (!dataset) {
         if (m_pContainer) Report(kNoDataset, m_strInnerDataset);
         return;

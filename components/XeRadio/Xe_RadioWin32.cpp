@@ -112,8 +112,7 @@ void Xe_RadioWin32::Move(const RECT& rect) {
     const HWND parent = ::GetParent(m_hWnd);
     const int dx = parent ? ::GetScrollPos(parent, SB_HORZ) : 0;
     const int dy = parent ? ::GetScrollPos(parent, SB_VERT) : 0;
-    MoveWindow(rect.left - dx, rect.top - dy, rect.right - rect.left, rect.bottom - rect.top,
-               TRUE);
+    MoveWindow(rect.left - dx, rect.top - dy, rect.right - rect.left, rect.bottom - rect.top, TRUE);
 }
 
 void Xe_RadioWin32::Show(int show) {
@@ -268,8 +267,7 @@ void Xe_RadioWin32::RecordMouse(const WCHAR* action, int button, LPARAM lParam) 
                  (LONG)(HIWORD(lParam) + GetTop()), (LONG)GetNumber()});
 }
 
-LRESULT Xe_RadioWin32::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam,
-                                     BOOL& handled) {
+LRESULT Xe_RadioWin32::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     Xe_Radio* radio = GetComponent();
     if (!radio) {
         handled = FALSE;
@@ -333,8 +331,7 @@ LRESULT Xe_RadioWin32::OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOO
     return result;
 }
 
-LRESULT Xe_RadioWin32::OnSysKeyDown(UINT message, WPARAM wParam, LPARAM lParam,
-                                    BOOL& handled) {
+LRESULT Xe_RadioWin32::OnSysKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     Xe_RadioEventDepth depth(GetComponent());
     return SysKeyDown(message, wParam, lParam, handled, true);
 }

@@ -13,10 +13,9 @@
 #include "XeComCtl/Xe_ComWindow.h"
 #include "components/XeRadio/Xe_RadioInterface.h"
 
-class Xe_RadioWin32
-    : public ATL::CWindowImpl<Xe_RadioWin32, ATLControls::CButtonT<ATL::CWindow>>,
-      public Xe_RadioInterface,
-      public Xe_ComWndHandlers<Xe_RadioWin32> {
+class Xe_RadioWin32 : public ATL::CWindowImpl<Xe_RadioWin32, ATLControls::CButtonT<ATL::CWindow>>,
+                      public Xe_RadioInterface,
+                      public Xe_ComWndHandlers<Xe_RadioWin32> {
 public:
     explicit Xe_RadioWin32(Xe_Radio* radio) : Xe_RadioInterface(radio) {}
     ~Xe_RadioWin32() override;

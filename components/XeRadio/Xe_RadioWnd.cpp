@@ -46,13 +46,20 @@ HWND Xe_RadioWnd::CreateGroupWindow(const RECT& rect, HWND parent, UINT id) {
     if (radio->GetEnable() == 0) style |= WS_DISABLED;
     DWORD exStyle = 0;
     switch (radio->GetBorder()) {
-    case 1: style |= WS_BORDER; break;
-    case 2: exStyle = WS_EX_DLGMODALFRAME; break;
+    case 1:
+        style |= WS_BORDER;
+        break;
+    case 2:
+        exStyle = WS_EX_DLGMODALFRAME;
+        break;
     case 3:
     case 4:
     case 5:
-    case 6: exStyle = WS_EX_CLIENTEDGE; break;
-    default: break;
+    case 6:
+        exStyle = WS_EX_CLIENTEDGE;
+        break;
+    default:
+        break;
     }
     if (!CreateEx(exStyle, nullptr, nullptr, style, rect.left, rect.top, rect.right - rect.left,
                   rect.bottom - rect.top, CWnd::FromHandle(parent)->GetSafeHwnd(),
@@ -139,11 +146,10 @@ void Xe_RadioWnd::OnNcPaint() {
     GetWindowRect(&window);
     const RECT frame{0, 0, window.right - window.left, window.bottom - window.top};
     const int border = radio->GetBorder();
-    DrawWindowBorder(dc, &frame, border == 4 ? 5 : border, Rgb(radio, radio->GetRealBorderColor()),
-                     Rgb(radio, radio->GetRealShadowColor()),
-                     Rgb(radio, radio->GetReal3dHilightColor()),
-                     Rgb(radio, radio->GetRealDarkShadowColor()),
-                     Rgb(radio, radio->GetReal3dFaceColor()));
+    DrawWindowBorder(
+        dc, &frame, border == 4 ? 5 : border, Rgb(radio, radio->GetRealBorderColor()),
+        Rgb(radio, radio->GetRealShadowColor()), Rgb(radio, radio->GetReal3dHilightColor()),
+        Rgb(radio, radio->GetRealDarkShadowColor()), Rgb(radio, radio->GetReal3dFaceColor()));
     ReleaseDC(m_hWnd, dc);
 }
 

@@ -5,20 +5,24 @@
 #include <xeport/user.h>
 #include <xeport/userpaint.h>
 
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComParts.h"
 #include "XeComCtl/Xe_ComWindow.h"
 #include "XePlatformLib/Xe_Container.h"
 #include "XeClassLib/Xe_DomainElement.h"
 #include "components/XeShape/Xe_ShapeWin32.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
 
 #define G(name) XE_COM_GET(Xe_Shape, name)
 #define S(name) XE_COM_SET(Xe_Shape, name)
 
-std::vector<Xe_ComWrittenProp> ShapeProps() {
+} // namespace
+
+std::vector<Xe_ComWrittenProp> Xe_Shape::WrittenProps() {
     return {
         XeComBaseProp(u"ID"),
         XeComBaseProp(u"Visible"),
@@ -46,12 +50,14 @@ std::vector<Xe_ComWrittenProp> ShapeProps() {
                      u"Vertical,Horizon,LDiagonal,RDiagonal", u"HORIZON", u"LineKind Property", 2),
         XeComOwnProp(u"RoundUnit", G(RoundUnit), S(RoundUnit), 15, u"Percent,Pixel", u"Percent",
                      u"RoundUnit Property", 2),
-        XeComOwnProp(u"RoundWidth", G(RoundWidth), S(RoundWidth), 0, u"", u"20",
-                     u"RoundWidth Property", 2),
-        XeComOwnProp(u"RoundHeight", G(RoundHeight), S(RoundHeight), 0, u"", u"20",
-                     u"RoundHeight Property", 2),
+        XE_COM_FIELD(Xe_Shape, RoundWidth, m_nRoundWidth, Number, 0, u"", u"20", 2, XeComRepaint,
+                     XE_COM_ON_CHANGE),
+        XE_COM_FIELD(Xe_Shape, RoundHeight, m_nRoundHeight, Number, 0, u"", u"20", 2, XeComRepaint,
+                     XE_COM_ON_CHANGE),
     };
 }
+
+namespace {
 
 #undef G
 #undef S
@@ -65,7 +71,8 @@ std::vector<Xe_ComWrittenMethod> ShapeMethods() {
     };
 }
 
-Xe_ComPropTable s_props("Xe_Shape properties", 21, Xe_ComDefaults::Common, ShapeProps());
+Xe_ComPropTable s_props("Xe_Shape properties", 21, Xe_ComDefaults::Common,
+                        Xe_Shape::WrittenProps());
 Xe_ComMethodTable s_methods("Xe_Shape methods", 4, ShapeMethods());
 
 bool Is(const Xe_WString& text, const WCHAR* word) {
@@ -73,13 +80,6 @@ bool Is(const Xe_WString& text, const WCHAR* word) {
 }
 
 // The text when it is one of the words (any case), else the fallback.
-Xe_WString OneOf(const Xe_WString& text, std::initializer_list<const WCHAR*> words,
-                 const WCHAR* fallback) {
-    for (const WCHAR* word : words)
-        if (Is(text, word)) return text;
-    return Xe_WString(fallback);
-}
-
 } // namespace
 
 XE_COM_PROPERTY_METHOD_BODIES(Xe_Shape, s_props, s_methods)
@@ -250,7 +250,7 @@ LONG Xe_Shape::get_Type(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Shape::set_Type(const Xe_VariantList*, const Xe_Variant& value) {
-    m_strType = OneOf(value.ToString(), {u"RECTANGLE", u"ELLIPSE", u"ROUNDRECT"}, u"LINE");
+    m_strType = XeComChoiceOr(value.ToString(), u"RECTANGLE,ELLIPSE,ROUNDRECT", u"LINE");
     if (GetRedraw() == 1) Redraw(1);
     return 0;
 }
@@ -276,7 +276,7 @@ LONG Xe_Shape::get_LineStyle(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Shape::set_LineStyle(const Xe_VariantList*, const Xe_Variant& value) {
-    m_strLineStyle = OneOf(value.ToString(), {u"DASH", u"DOT"}, u"SOLID");
+    m_strLineStyle = XeComChoiceOr(value.ToString(), u"DASH,DOT", u"SOLID");
     if (GetRedraw() == 1) Redraw(1);
     return 0;
 }
@@ -287,7 +287,7 @@ LONG Xe_Shape::get_LineKind(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Shape::set_LineKind(const Xe_VariantList*, const Xe_Variant& value) {
-    m_strLineKind = OneOf(value.ToString(), {u"VERTICAL", u"LDIAGONAL", u"RDIAGONAL"}, u"HORIZON");
+    m_strLineKind = XeComChoiceOr(value.ToString(), u"VERTICAL,LDIAGONAL,RDIAGONAL", u"HORIZON");
     if (GetRedraw() == 1) Redraw(1);
     // A line of another kind leaves pixels the new one does not cover.
     if (HWND parent = GetParentWnd()) {
@@ -306,32 +306,6 @@ LONG Xe_Shape::set_RoundUnit(const Xe_VariantList*, const Xe_Variant& value) {
     const int unit = Is(value.ToString(), u"Pixel") ? 1 : 0;
     if (unit == m_nRoundUnit) return 0;
     m_nRoundUnit = unit;
-    if (!IsInit()) Redraw(1);
-    return 0;
-}
-
-LONG Xe_Shape::get_RoundWidth(const Xe_VariantList*, Xe_Variant& result) {
-    result = (LONG)m_nRoundWidth;
-    return 0;
-}
-
-LONG Xe_Shape::set_RoundWidth(const Xe_VariantList*, const Xe_Variant& value) {
-    const int width = value.ToInteger();
-    if (width == m_nRoundWidth) return 0;
-    m_nRoundWidth = width;
-    if (!IsInit()) Redraw(1);
-    return 0;
-}
-
-LONG Xe_Shape::get_RoundHeight(const Xe_VariantList*, Xe_Variant& result) {
-    result = (LONG)m_nRoundHeight;
-    return 0;
-}
-
-LONG Xe_Shape::set_RoundHeight(const Xe_VariantList*, const Xe_Variant& value) {
-    const int height = value.ToInteger();
-    if (height == m_nRoundHeight) return 0;
-    m_nRoundHeight = height;
     if (!IsInit()) Redraw(1);
     return 0;
 }

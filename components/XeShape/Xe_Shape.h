@@ -5,6 +5,7 @@
 // form paints it through OnDraw, and the painter Xe_ShapeWin32 does the drawing.
 #pragma once
 
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComTables.h"
 #include "XePlatformLib/Xe_Component.h"
 
@@ -16,6 +17,8 @@ public:
     ~Xe_Shape() override;
 
     XE_COM_PROPERTY_METHOD_TABLES;
+    XE_COM_ROW_ACCESSORS
+    static std::vector<Xe_ComWrittenProp> WrittenProps();
 
     const WCHAR* GetDefaultProp() const override;
     CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
@@ -44,10 +47,6 @@ public:
     XE_COM_DECLARE_SET(LineKind);
     XE_COM_DECLARE_GET(RoundUnit);
     XE_COM_DECLARE_SET(RoundUnit);
-    XE_COM_DECLARE_GET(RoundWidth);
-    XE_COM_DECLARE_SET(RoundWidth);
-    XE_COM_DECLARE_GET(RoundHeight);
-    XE_COM_DECLARE_SET(RoundHeight);
 
     // Design-mode sizing of a horizontal or vertical line: its thickness (height or
     // width) and its line width kept in step.

@@ -11,6 +11,7 @@
 #include "components/XeSign/Xe_SignSettings.h"
 #include "components/XeSign/Xe_SignWin32.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 Xe_SignSettings& Xe_SignSettings::Get() {
     static Xe_SignSettings settings;
@@ -19,9 +20,9 @@ Xe_SignSettings& Xe_SignSettings::Get() {
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr LONG kBadData = (LONG)0x81a90134;
-constexpr LONG kNotSaved = (LONG)0x83aa0106;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kBadData = XE_MSG_BAD_INPUT_DATA;
+constexpr LONG kNotSaved = XE_MSG_FILE_SAVE;
 constexpr const char* kSource = "Xe_Sign";
 constexpr const WCHAR kPrompt[] = u"Sign here for this area.";
 constexpr const WCHAR kNotice[] = u"Exist the signed data.";
@@ -33,7 +34,9 @@ constexpr const WCHAR kNotice[] = u"Exist the signed data.";
     XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
                  group)
 
-std::vector<Xe_ComWrittenProp> SignProps() {
+} // namespace
+
+std::vector<Xe_ComWrittenProp> Xe_Sign::WrittenProps() {
     return {
         XeComBaseProp(u"ID"),
         XeComBaseProp(u"Left").Describe(u"LEFT Property"),
@@ -69,16 +72,19 @@ std::vector<Xe_ComWrittenProp> SignProps() {
         XeComBaseProp(u"BkColor").Setter(S(BkColor)).Describe(u"BKColor Property"),
         XeComBaseProp(u"DisableColor").Setter(S(DisableColor)),
         XeComBaseProp(u"DisableBkColor").Setter(S(DisableBkColor)),
-        OWN(WordWrap, 2, u"", u"FALSE", 2),
+        XE_COM_FIELD(Xe_Sign, WordWrap, m_bWordWrap, Bool, 2, u"", u"FALSE", 2, XeComRepaint,
+                     XE_COM_ON_CHANGE),
         OWN(BkImageID, 3, u"", u"", 1),
         OWN(Align, 15, u"Left,Center,Right", u"Center", 2),
         OWN(Valign, 15, u"Top,Middle,Bottom", u"Middle", 2),
         OWN(DisplaySignedData, 2, u"", u"TRUE", 1),
         OWN(DisplaySignedDataText, 22, u"", kNotice, 2),
-        OWN(Compress, 2, u"", u"FALSE", 1),
+        XE_COM_FIELD(Xe_Sign, Compress, m_bCompress, Bool, 2, u"", u"FALSE", 1),
         XeComBaseProp(u"LayoutRtl"),
     };
 }
+
+namespace {
 
 std::vector<Xe_ComWrittenMethod> SignMethods() {
     return {
@@ -99,15 +105,10 @@ std::vector<Xe_ComWrittenMethod> SignMethods() {
 #undef M
 
 std::vector<_EXPR_OBJEVENT_INFO> SignEvents() {
-    return {
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj, nXPos, nYPos)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj, nXPos, nYPos)", 1},
-    };
+    return XeComEvents({XeComEv::Focus, XeComEv::OnRButtonDownSpaced, XeComEv::OnRButtonUpSpaced});
 }
 
-Xe_ComPropTable s_props("Xe_Sign properties", 41, Xe_ComDefaults::Common, SignProps());
+Xe_ComPropTable s_props("Xe_Sign properties", 41, Xe_ComDefaults::Common, Xe_Sign::WrittenProps());
 Xe_ComMethodTable s_methods("Xe_Sign methods", 8, SignMethods());
 Xe_ComEventTable s_events("Xe_Sign events", 4, SignEvents());
 
@@ -387,27 +388,6 @@ XE_SIGN_COLOUR_SETTER(BkColor, 1)
 XE_SIGN_COLOUR_SETTER(DisableColor, 0)
 XE_SIGN_COLOUR_SETTER(DisableBkColor, 0)
 #undef XE_SIGN_COLOUR_SETTER
-
-LONG Xe_Sign::get_WordWrap(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, m_bWordWrap);
-}
-
-LONG Xe_Sign::set_WordWrap(const Xe_VariantList*, const Xe_Variant& value) {
-    const int on = IsOn(value);
-    if (on == m_bWordWrap) return 0;
-    m_bWordWrap = on;
-    RedrawWhen(true);
-    return 0;
-}
-
-LONG Xe_Sign::get_Compress(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, m_bCompress);
-}
-
-LONG Xe_Sign::set_Compress(const Xe_VariantList*, const Xe_Variant& value) {
-    m_bCompress = IsOn(value);
-    return 0;
-}
 
 LONG Xe_Sign::get_DisplaySignedData(const Xe_VariantList*, Xe_Variant& result) {
     return Answer(result, m_bDisplaySignedData);

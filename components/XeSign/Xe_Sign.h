@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "XeBaseLib/Xe_Buffer.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComTables.h"
 #include "XePlatformLib/Xe_Component.h"
 #include "XePlatformLib/Xe_ScriptLoader.h"
@@ -27,6 +28,8 @@ public:
 
     XE_COM_PROPERTY_METHOD_TABLES;
     XE_COM_EVENT_TABLE;
+    XE_COM_ROW_ACCESSORS
+    static std::vector<Xe_ComWrittenProp> WrittenProps();
 
     const WCHAR* GetDefaultProp() const override;
     CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
@@ -93,8 +96,6 @@ public:
     XE_COM_DECLARE_SET(BkColor);
     XE_COM_DECLARE_SET(DisableColor);
     XE_COM_DECLARE_SET(DisableBkColor);
-    XE_COM_DECLARE_GET(WordWrap);
-    XE_COM_DECLARE_SET(WordWrap);
     XE_COM_DECLARE_GET(BkImageID);
     XE_COM_DECLARE_SET(BkImageID);
     XE_COM_DECLARE_GET(Align);
@@ -105,8 +106,6 @@ public:
     XE_COM_DECLARE_SET(DisplaySignedData);
     XE_COM_DECLARE_GET(DisplaySignedDataText);
     XE_COM_DECLARE_SET(DisplaySignedDataText);
-    XE_COM_DECLARE_GET(Compress);
-    XE_COM_DECLARE_SET(Compress);
     XE_COM_DECLARE_METHOD(Clear);
     XE_COM_DECLARE_METHOD(SaveFile);
 

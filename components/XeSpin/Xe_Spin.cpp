@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComText.h"
 #include "XePlatformLib/Xe_Container.h"
 #include "XePlatformLib/Xe_DatasetComp.h"
@@ -14,14 +15,15 @@
 #include "components/XeSpin/Xe_SpinEditWin32.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XePlatformLib/Xe_StyleInfo.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr LONG kBusy = (LONG)0x83b01030;
-constexpr int kNoColumn = (int)0x83b01109;
-constexpr int kNoVariable = (int)0x83b03110;
-constexpr int kNoDataset = (int)0x81000111;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kBusy = XE_MSG_VALUE_NOT_SET;
+constexpr int kNoColumn = XE_MSG_NO_COLUMN;
+constexpr int kNoVariable = XE_MSG_NO_VARIABLE;
+constexpr int kNoDataset = XE_MSG_DATASET_NOT_FOUND;
 constexpr const char* kSource = "Xe_Spin";
 
 #define G(name) XE_COM_GET(Xe_Spin, name)
@@ -31,14 +33,17 @@ constexpr const char* kSource = "Xe_Spin";
     XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
                  group)
 
-std::vector<Xe_ComWrittenProp> SpinProps() {
+} // namespace
+
+std::vector<Xe_ComWrittenProp> Xe_Spin::WrittenProps() {
     std::vector<Xe_ComWrittenProp> rows;
     for (const WCHAR* name :
-         {u"ID", u"Color", u"BindDataset", u"Column", u"Left", u"Top", u"Right", u"Bottom",
-          u"Width", u"Height", u"Font", u"FontName", u"FontSize", u"DisplayFontName",
-          u"DisplayFontSize", u"Style", u"BorderColor", u"DkShadowColor", u"Hilight3dColor",
-          u"Face3dColor", u"ShadowColor", u"UserData", u"TabOrder", u"TabStop", u"DragMode",
-          u"DropMode", u"DragImageID", u"DisableBkColor", u"DisableColor", u"LayoutRtl"})
+         {u"ID",          u"Color",       u"BindDataset",    u"Column",          u"Left",
+          u"Top",         u"Right",       u"Bottom",         u"Width",           u"Height",
+          u"Font",        u"FontName",    u"FontSize",       u"DisplayFontName", u"DisplayFontSize",
+          u"Style",       u"BorderColor", u"DkShadowColor",  u"Hilight3dColor",  u"Face3dColor",
+          u"ShadowColor", u"UserData",    u"TabOrder",       u"TabStop",         u"DragMode",
+          u"DropMode",    u"DragImageID", u"DisableBkColor", u"DisableColor",    u"LayoutRtl"})
         rows.push_back(XeComBaseProp(name).DispId(-1));
     XeComWritten(rows, u"DisableColor").Describe(u"DisalbeColor Property");
     XeComWritten(rows, u"Face3dColor").Describe(u"Face3DColor Property");
@@ -58,31 +63,29 @@ std::vector<Xe_ComWrittenProp> SpinProps() {
         XeComOwnProp(u"Redraw", XE_COM_GET(Xe_Component, Redraw), S(Redraw), 25, u"", u"TRUE",
                      u"Redraw Property", 1),
         OWN(Align, 15, u"Left,Right", u"RIGHT", 1),
-        XeComOwnProp(u"Readonly", G(Readonly), S(Readonly), 2, u"", u"FALSE",
-                     u"ReadOnly Property", 1),
+        XeComOwnProp(u"Readonly", G(Readonly), S(Readonly), 2, u"", u"FALSE", u"ReadOnly Property",
+                     1),
         OWN(Min, 0, u"", u"1", 1),
         OWN(Max, 0, u"", u"10000", 1),
         OWN(EditAlign, 15, u"Left,Center,Right", u"Center", 1),
         OWN(EditVAlign, 15, u"Top,Middle,Bottom", u"Middle", 1),
         OWN(Increment, 0, u"", u"1", 1),
-        OWN(InputPanel, 2, u"", u"TRUE", 5),
-        OWN(DisplayComma, 2, u"", u"FALSE", 1),
-        OWN(LeftMargin, 0, u"", u"0", 2),
-        OWN(TopMargin, 0, u"", u"0", 2),
-        OWN(RightMargin, 0, u"", u"0", 2),
-        OWN(BottomMargin, 0, u"", u"0", 2),
-        OWN(Cursor, 15,
-            u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,SIZENESW,SIZENS,"
-            u"SIZENWSE,SIZEWE,UPARROW,WAIT",
-            u"ARROW", 1),
-        XeComOwnProp(u"ToolTipText", XE_COM_GET(Xe_Component, ToolTipText), S(ToolTipText), 1,
-                     u"", u"", u"ToolTipText Property", 5),
+        XE_COM_FIELD(Xe_Spin, InputPanel, m_bInputPanel, Number, 2, u"", u"TRUE", 5),
+        XE_COM_FIELD(Xe_Spin, DisplayComma, m_bDisplayComma, Bool, 2, u"", u"FALSE", 1,
+                     &Xe_Spin::ApplyDisplayComma, XE_COM_AFTER_INIT),
+        XE_COM_MARGINS(Xe_Spin, &Xe_Spin::ApplyMargins),
+        XE_COM_FIELD(Xe_Spin, Cursor, m_strCursor, Word, 15, kXeComCursorChoices, u"ARROW", 1,
+                     &Xe_Spin::ApplyCursor, XE_COM_ON_CHANGE | XE_COM_AFTER_INIT),
+        XeComOwnProp(u"ToolTipText", XE_COM_GET(Xe_Component, ToolTipText), S(ToolTipText), 1, u"",
+                     u"", u"ToolTipText Property", 5),
         XeComOwnProp(u"DomainID", XE_COM_GET(Xe_Component, DomainID), S(DomainID), 23, u"", u"",
                      u"DomainID Property", 1),
     };
     rows.insert(rows.end(), own.begin(), own.end());
     return rows;
 }
+
+namespace {
 
 std::vector<Xe_ComWrittenMethod> SpinMethods() {
     return {
@@ -105,37 +108,21 @@ std::vector<Xe_ComWrittenMethod> SpinMethods() {
 #undef S
 #undef M
 
+constexpr _EXPR_OBJEVENT_INFO kOnClickUpDown{XE_SPIN_EVENT_ONCLICKUPDOWN,
+                                             u"OnClickUpDown",
+                                             0,
+                                             0,
+                                             u"OnClickUpDown(obj,strOldText,strText,bUp)",
+                                             1};
+
 std::vector<_EXPR_OBJEVENT_INFO> SpinEvents() {
-    return {
-        {XE_EVENT_ONCHAR, u"OnChar", 0, 0,
-         u"OnChar(obj,strPreText,nChar,strPostText,LLParam,HLParam)", 1},
-        {XE_EVENT_CANCHANGE, u"CanChange", 0, 0, u"CanChange(obj,strOldText,strText)", 1},
-        {XE_EVENT_ONCHANGED, u"OnChanged", 0, 0, u"OnChanged(obj,strText)", 1},
-        {XE_EVENT_ONCHARCHANGED, u"OnCharChanged", 0, 0,
-         u"OnCharChanged(obj,strPreText,strPostText)", 1},
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
-         u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,LLParam,HLParam)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
-        {XE_SPIN_EVENT_ONCLICKUPDOWN, u"OnClickUpDown", 0, 0,
-         u"OnClickUpDown(obj,strOldText,strText,bUp)", 1},
-        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, u"OnClick(obj)", 1},
-        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONDROP, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
-         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
-    };
+    return XeComEvents({XeComEv::OnCharBare, XeComEv::CanChange, XeComEv::OnChanged,
+                        XeComEv::OnCharChanged, XeComEv::Focus, XeComEv::OnKeyDownBare,
+                        XeComEv::RButton, XeComEv::Hover, kOnClickUpDown, XeComEv::OnClick,
+                        XeComEv::Drag});
 }
 
-Xe_ComPropTable s_props("Xe_Spin properties", 53, Xe_ComDefaults::Library, SpinProps());
+Xe_ComPropTable s_props("Xe_Spin properties", 53, Xe_ComDefaults::Library, Xe_Spin::WrittenProps());
 Xe_ComMethodTable s_methods("Xe_Spin methods", 11, SpinMethods());
 Xe_ComEventTable s_events("Xe_Spin events", 18, SpinEvents());
 
@@ -400,8 +387,8 @@ LONG Xe_Spin::CommitText(const Xe_WString& text) {
     if (alive.expired()) return 0;
     m_bCommitGuard = 0;
     const Xe_WString said = answer.ToString();
-    const bool refused = fired < 0 || (!said.IsEmpty() && (XeComIs(said, u"FALSE") ||
-                                                           xe_strcmp2W(said, u"0") == 0));
+    const bool refused =
+        fired < 0 || (!said.IsEmpty() && (XeComIs(said, u"FALSE") || xe_strcmp2W(said, u"0") == 0));
     if (refused) {
         if (xe_strcmpW(m_strCommittedText, newText) != 0) SetValue(m_strCommittedText);
         return 0;
@@ -444,6 +431,16 @@ void Xe_Spin::ApplyDomain() {
 }
 
 XE_COM_DOMAIN_SETTER(Xe_Spin)
+
+// ---- the rows' apply steps
+
+void Xe_Spin::ApplyDisplayComma() {
+    if (HasWindows()) m_pWindow->SetPos(m_strText.ToDouble());
+}
+
+void Xe_Spin::ApplyCursor() {
+    if (HasWindows()) m_pWindow->SetCursorName(m_strCursor);
+}
 
 // ---- properties
 
@@ -606,55 +603,9 @@ LONG Xe_Spin::set_Increment(const Xe_VariantList*, const Xe_Variant& value) {
     return 0;
 }
 
-LONG Xe_Spin::get_InputPanel(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_bInputPanel);
-}
-
-LONG Xe_Spin::set_InputPanel(const Xe_VariantList*, const Xe_Variant& value) {
-    m_bInputPanel = value.ToInteger();
-    return 0;
-}
-
-LONG Xe_Spin::get_DisplayComma(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_bDisplayComma);
-}
-
-LONG Xe_Spin::set_DisplayComma(const Xe_VariantList*, const Xe_Variant& value) {
-    m_bDisplayComma = XeComIsTrue(value);
-    if (!IsInit() && HasWindows()) m_pWindow->SetPos(m_strText.ToDouble());
-    return 0;
-}
-
 void Xe_Spin::ApplyMargins() {
     if (IsInit() || !HasWindows()) return;
     m_pWindow->SetMargins(RECT{m_nMargins[0], m_nMargins[1], m_nMargins[2], m_nMargins[3]});
-}
-
-#define XE_SPIN_MARGIN(name, index)                                                                \
-    LONG Xe_Spin::get_##name(const Xe_VariantList*, Xe_Variant& result) {                          \
-        return XeComAnswer(result, m_nMargins[index]);                                             \
-    }                                                                                              \
-    LONG Xe_Spin::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                     \
-        m_nMargins[index] = value.ToInteger();                                                     \
-        ApplyMargins();                                                                            \
-        return 0;                                                                                  \
-    }
-XE_SPIN_MARGIN(LeftMargin, 0)
-XE_SPIN_MARGIN(TopMargin, 1)
-XE_SPIN_MARGIN(RightMargin, 2)
-XE_SPIN_MARGIN(BottomMargin, 3)
-#undef XE_SPIN_MARGIN
-
-LONG Xe_Spin::get_Cursor(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strCursor);
-}
-
-LONG Xe_Spin::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    if (XeComIs(text, m_strCursor)) return 0;
-    m_strCursor = text;
-    if (!IsInit() && HasWindows()) m_pWindow->SetCursorName(text);
-    return 0;
 }
 
 LONG Xe_Spin::set_ToolTipText(const Xe_VariantList* args, const Xe_Variant& value) {
@@ -674,7 +625,8 @@ LONG Xe_Spin::CheckNoArguments(const Xe_VariantList* args, const WCHAR* method) 
 LONG Xe_Spin::method_SetSel(const Xe_VariantList* args, Xe_Variant&) {
     const Xe_Variant* first = args ? args->GetItem(0) : nullptr;
     const Xe_Variant* second = args ? args->GetItem(1) : nullptr;
-    if (Live()) m_pWindow->SetSel(first ? first->ToInteger() : 0, second ? second->ToInteger() : -1);
+    if (Live())
+        m_pWindow->SetSel(first ? first->ToInteger() : 0, second ? second->ToInteger() : -1);
     return 0;
 }
 

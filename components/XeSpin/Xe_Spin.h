@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComTables.h"
 #include "XePlatformLib/Xe_Component.h"
 #include "XeComCtl/Xe_ImeContext.h"
@@ -30,6 +31,8 @@ public:
 
     XE_COM_PROPERTY_METHOD_TABLES;
     XE_COM_EVENT_TABLE;
+    XE_COM_ROW_ACCESSORS
+    static std::vector<Xe_ComWrittenProp> WrittenProps();
 
     const WCHAR* GetDefaultProp() const override { return u"Value"; }
     CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
@@ -141,20 +144,6 @@ public:
     XE_COM_DECLARE_SET(EditVAlign);
     XE_COM_DECLARE_GET(Increment);
     XE_COM_DECLARE_SET(Increment);
-    XE_COM_DECLARE_GET(InputPanel);
-    XE_COM_DECLARE_SET(InputPanel);
-    XE_COM_DECLARE_GET(DisplayComma);
-    XE_COM_DECLARE_SET(DisplayComma);
-    XE_COM_DECLARE_GET(LeftMargin);
-    XE_COM_DECLARE_SET(LeftMargin);
-    XE_COM_DECLARE_GET(TopMargin);
-    XE_COM_DECLARE_SET(TopMargin);
-    XE_COM_DECLARE_GET(RightMargin);
-    XE_COM_DECLARE_SET(RightMargin);
-    XE_COM_DECLARE_GET(BottomMargin);
-    XE_COM_DECLARE_SET(BottomMargin);
-    XE_COM_DECLARE_GET(Cursor);
-    XE_COM_DECLARE_SET(Cursor);
     XE_COM_DECLARE_SET(ToolTipText);
     XE_COM_DECLARE_SET(DomainID);
     XE_COM_DECLARE_METHOD(SetSel);
@@ -163,6 +152,9 @@ public:
     XE_COM_DECLARE_METHOD(GetSel);
 
 private:
+    // The rows' apply steps: the shown value again in its new form, the cursor.
+    void ApplyDisplayComma();
+    void ApplyCursor();
     // The windows exist and the component has left its initialising state.
     bool Live() const;
     // The domain element of DomainID, at run time.

@@ -9,17 +9,18 @@
 #include "components/XeSplit/Xe_SplitJoint.h"
 #include "components/XeSplit/Xe_SplitWin32.h"
 #include "components/XeSplit/Xe_SplitGeometry.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using namespace xe_split;
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr LONG kBadContents = (LONG)0x83b01032;
-constexpr int kBadXml = (int)0x83b03001;
-constexpr LONG kContentsNotSaved = (LONG)0x83b03053;
-constexpr int kNoComponent = (int)0x83b03005;
-constexpr int kWarning = (int)0x83b06000;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kBadContents = XE_MSG_CONTENTS_LOAD;
+constexpr int kBadXml = XE_MSG_XML_LOAD;
+constexpr LONG kContentsNotSaved = XE_MSG_FORM_SAVE;
+constexpr int kNoComponent = XE_MSG_NO_TARGET_COMPONENT;
+constexpr int kWarning = XE_MSG_TWO_LINES;
 
 bool HasAttr(const Xe_DOMElement& element, const WCHAR* name) {
     return element.GetAttrItem(name) != nullptr;

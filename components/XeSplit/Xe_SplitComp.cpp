@@ -12,13 +12,14 @@
 #include "components/XeSplit/Xe_SplitJoint.h"
 #include "components/XeSplit/Xe_SplitWin32.h"
 #include "components/XeSplit/Xe_SplitGeometry.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using namespace xe_split;
 
 namespace {
 
 constexpr int kBorderDefault = 4;
-constexpr LONG kRefusedNow = (LONG)0x83b01030;
+constexpr LONG kRefusedNow = XE_MSG_VALUE_NOT_SET;
 
 // The word of a border kind as the writer puts it; null for Default.
 const WCHAR* BorderWord(int kind) {

@@ -11,14 +11,15 @@
 #include "components/XeSplit/Xe_Split.h"
 #include "components/XeSplit/Xe_SplitWin32.h"
 #include "components/XeSplit/Xe_SplitGeometry.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using namespace xe_split;
 
 namespace {
 
-constexpr LONG kRefusedNow = (LONG)0x83b01030;
-constexpr int kNoComponent = (int)0x83b03005;
-constexpr int kWarning = (int)0x83b06000;
+constexpr LONG kRefusedNow = XE_MSG_VALUE_NOT_SET;
+constexpr int kNoComponent = XE_MSG_NO_TARGET_COMPONENT;
+constexpr int kWarning = XE_MSG_TWO_LINES;
 // The pause before a joint dragged by itself takes its place.
 constexpr DWORD kSettleMs = 30;
 

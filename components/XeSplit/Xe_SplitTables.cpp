@@ -85,37 +85,44 @@ std::vector<Xe_ComWrittenMethod> SplitMethods() {
     };
 }
 
+constexpr _EXPR_OBJEVENT_INFO kCanMove{XE_SPLIT_EVT_CANMOVE,           u"CanMove", 2, 1,
+                                       u"CanMove(obj,nPos,nAfterPos)", 1};
+constexpr _EXPR_OBJEVENT_INFO kOnBeginMove{
+    XE_SPLIT_EVT_BEGINMOVE, u"OnBeginMove", 3, 1, u"OnBeginMove(obj, nPos, nSpotX, nSpotY)", 1};
+constexpr _EXPR_OBJEVENT_INFO kOnMoving{
+    XE_SPLIT_EVT_MOVING, u"OnMoving", 2, 0, u"OnMoving(obj, nPos, nDelta)", 1};
+constexpr _EXPR_OBJEVENT_INFO kOnEndMove{
+    XE_SPLIT_EVT_ENDMOVE, u"OnEndMove", 2, 0, u"OnEndMove(obj, nPos, nDelta)", 1};
+
 std::vector<_EXPR_OBJEVENT_INFO> BarEvents() {
-    return {
-        {XE_SPLIT_EVT_CANMOVE, u"CanMove", 2, 1, u"CanMove(obj,nPos,nAfterPos)", 1},
-        {XE_EVENT_ONMOVE, u"OnMove", 2, 0, u"OnMove(obj,nBeforePos,nPos)", 1},
-        {XE_SPLIT_EVT_BEGINMOVE, u"OnBeginMove", 3, 1, u"OnBeginMove(obj, nPos, nSpotX, nSpotY)",
-         1},
-        {XE_SPLIT_EVT_MOVING, u"OnMoving", 2, 0, u"OnMoving(obj, nPos, nDelta)", 1},
-        {XE_SPLIT_EVT_ENDMOVE, u"OnEndMove", 2, 0, u"OnEndMove(obj, nPos, nDelta)", 1},
-        {XE_EVENT_ONCLICK, u"OnClick", 2, 0, u"OnClick(obj,nX,nY)", 1},
-        {XE_EVENT_ONDBLCLICK, u"OnDblClick", 2, 0, u"OnDblClick(obj,nX,nY)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 2, 1, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 2, 1, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONMOUSEDOWN, u"OnMouseDown", 2, 1, u"OnMouseDown(obj,nButton,nPosX,nPosY)", 1},
-        {XE_EVENT_ONMOUSEUP, u"OnMouseUp", 3, 1, u"OnMouseUp(obj,nButton,nPosX,nPosY)", 1},
-        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 2, 1, u"OnMouseOver(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 1, u"OnMouseOut(obj)", 1},
-    };
+    return XeComEvents({kCanMove, XeComEv::OnMoveWords, kOnBeginMove, kOnMoving, kOnEndMove,
+                        XeComEv::OnClickWords, XeComEv::OnDblClickWords,
+                        XeComEv::OnRButtonDownWords, XeComEv::OnRButtonUpWords,
+                        XeComEv::OnMouseDownWords, XeComEv::OnMouseUpWords,
+                        XeComEv::OnMouseOverWords, XeComEv::OnMouseOutWords});
 }
 
+// The joint moves in two directions: its moves name both positions, and its mouse-up and
+// mouse-out read two words.
+constexpr _EXPR_OBJEVENT_INFO kJointCanMove{
+    XE_SPLIT_EVT_CANMOVE, u"CanMove", 2, 1, u"CanMove(obj,nHPos,nVPos,nAfterHPos,nAfterVPos)", 1};
+constexpr _EXPR_OBJEVENT_INFO kJointOnBeginMove{XE_SPLIT_EVT_BEGINMOVE,
+                                                u"OnBeginMove",
+                                                3,
+                                                1,
+                                                u"OnBeginMove(obj, nHPos, nVPos, nSpotX, nSpotY)",
+                                                1};
+constexpr _EXPR_OBJEVENT_INFO kJointOnMoving{
+    XE_SPLIT_EVT_MOVING, u"OnMoving", 2, 0, u"OnMoving(obj, nHPos, nVPos, nHDelta, nVDelta)", 1};
+constexpr _EXPR_OBJEVENT_INFO kJointOnEndMove{
+    XE_SPLIT_EVT_ENDMOVE, u"OnEndMove", 2, 0, u"OnEndMove(obj, nHPos, nVPos, nHDelta, nVDelta)", 1};
+
 std::vector<_EXPR_OBJEVENT_INFO> JointEvents() {
-    std::vector<_EXPR_OBJEVENT_INFO> rows = BarEvents();
-    XeComChangeUsage(rows, u"CanMove", u"CanMove(obj,nHPos,nVPos,nAfterHPos,nAfterVPos)");
-    XeComChangeUsage(rows, u"OnMove", u"OnMove(obj,nBeforeHPos,nBeforeVPos,nHPos,nVPos)");
-    XeComChangeUsage(rows, u"OnBeginMove", u"OnBeginMove(obj, nHPos, nVPos, nSpotX, nSpotY)");
-    XeComChangeUsage(rows, u"OnMoving", u"OnMoving(obj, nHPos, nVPos, nHDelta, nVDelta)");
-    XeComChangeUsage(rows, u"OnEndMove", u"OnEndMove(obj, nHPos, nVPos, nHDelta, nVDelta)");
-    for (_EXPR_OBJEVENT_INFO& row : rows) {
-        if (row.eventNo == XE_EVENT_ONMOUSEUP || row.eventNo == XE_EVENT_ONMOUSEOUT)
-            row.argWord = 2;
-    }
-    return rows;
+    return XeComEvents({kJointCanMove, XeComEv::OnMoveJoint, kJointOnBeginMove, kJointOnMoving,
+                        kJointOnEndMove, XeComEv::OnClickWords, XeComEv::OnDblClickWords,
+                        XeComEv::OnRButtonDownWords, XeComEv::OnRButtonUpWords,
+                        XeComEv::OnMouseDownWords, XeComEv::OnMouseUpJoint,
+                        XeComEv::OnMouseOverWords, XeComEv::OnMouseOutJoint});
 }
 
 Xe_ComPropTable s_barProps("Xe_Split properties", 25, Xe_ComDefaults::Base, BarRows());

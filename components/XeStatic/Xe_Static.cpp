@@ -5,6 +5,7 @@
 #include <xeport/user.h>
 #include <xeport/userpaint.h>
 
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComText.h"
 #include "XePlatformLib/Xe_Container.h"
 #include "XeClassLib/Xe_Currency.h"
@@ -21,14 +22,15 @@ namespace {
     XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
                  group)
 
-std::vector<Xe_ComWrittenProp> StaticProps() {
+} // namespace
+
+std::vector<Xe_ComWrittenProp> Xe_Static::WrittenProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name :
-         {u"ID", u"Color", u"BkColor", u"Border", u"DisableBkColor", u"Visible", u"Enable",
-          u"BindDataset", u"Column", u"Left", u"Top", u"Right", u"Bottom", u"Width", u"Height",
-          u"Redraw", u"Font", u"FontName", u"FontSize", u"DisplayFontName", u"DisplayFontSize",
-          u"Style", u"UserData"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row :
+         XeComBaseProps({u"ID", u"Color", u"BkColor", u"Border", u"DisableBkColor", u"Visible",
+                         u"Enable", u"BindDataset", u"Column", XeComRowsOf::Place, u"Redraw",
+                         XeComRowsOf::Font, u"Style", u"UserData"}))
+        rows.push_back(row);
     rows.push_back(XeComBaseProp(u"TabOrder").Kind(5));
     rows.push_back(XeComBaseProp(u"DomainID").Setter(S(DomainID)));
     for (const WCHAR* name : {u"BorderColor", u"DkShadowColor", u"Hilight3dColor"})
@@ -40,14 +42,20 @@ std::vector<Xe_ComWrittenProp> StaticProps() {
     rows.push_back(OWN(Expr, 1, u"", u"", 1));
     rows.push_back(XeComBaseProp(u"Value").Setter(S(Value)).Kind(1).Group(1));
     rows.push_back(OWN(Align, 15, u"Left,Center,Right", u"LEFT", 1));
-    rows.push_back(OWN(VAlign, 15, u"Top,Middle,Bottom", u"TOP", 1));
-    rows.push_back(OWN(VClip, 15, u"None,Top,Bottom,Both", u"BOTTOM", 1));
+    rows.push_back(XE_COM_FIELD(Xe_Static, VAlign, m_strVAlign, Text, 15, u"Top,Middle,Bottom",
+                                u"TOP", 1, XeComRepaintLive));
+    rows.push_back(XE_COM_FIELD(Xe_Static, VClip, m_strVClip, Text, 15, u"None,Top,Bottom,Both",
+                                u"BOTTOM", 1, XeComRepaintLive));
     rows.push_back(OWN(Type, 15, u"Label,Groupbox", u"LABEL", 1));
-    rows.push_back(OWN(WordWrap, 2, u"", u"FALSE", 2));
-    rows.push_back(OWN(LineSpacing, 0, u"", u"0", 2));
+    rows.push_back(XE_COM_FIELD(Xe_Static, WordWrap, m_bWordWrap, Bool, 2, u"", u"FALSE", 2,
+                                XeComRepaint, XE_COM_ON_CHANGE));
+    rows.push_back(XE_COM_FIELD(Xe_Static, LineSpacing, m_nLineSpacing, Number, 0, u"", u"0", 2,
+                                XeComRepaintLive, XE_COM_ON_CHANGE));
     rows.push_back(XeComBaseProp(u"LayoutRtl"));
     return rows;
 }
+
+namespace {
 
 #undef OWN
 #undef G
@@ -60,7 +68,8 @@ std::vector<Xe_ComWrittenMethod> StaticMethods() {
     return rows;
 }
 
-Xe_ComPropTable s_props("Xe_Static properties", 40, Xe_ComDefaults::Common, StaticProps());
+Xe_ComPropTable s_props("Xe_Static properties", 40, Xe_ComDefaults::Common,
+                        Xe_Static::WrittenProps());
 Xe_ComMethodTable s_methods("Xe_Static methods", 5, StaticMethods());
 
 // Equal without regard to case (locale collation), as the look properties compare.
@@ -72,8 +81,7 @@ bool Same(const Xe_WString& text, const WCHAR* word) {
 
 XE_COM_PROPERTY_METHOD_BODIES(Xe_Static, s_props, s_methods)
 
-Xe_Static::Xe_Static()
-    : m_exprContext(nullptr, nullptr, nullptr, nullptr, nullptr) {
+Xe_Static::Xe_Static() : m_exprContext(nullptr, nullptr, nullptr, nullptr, nullptr) {
     SetComponentStyle(XE_COMSTYLE_WINDOWLESS);
     m_pPainter = new Xe_StaticWin32(this);
 }
@@ -166,8 +174,7 @@ LONG Xe_Static::OnLoadCompleted(const Xe_WString& datasetId, int code, const Xe_
 
 LONG Xe_Static::OnColumnChanged(const Xe_WString& datasetId, const Xe_WString& columnId,
                                 const Xe_Variant& oldValue, const Xe_Variant& newValue, int row) {
-    const LONG result =
-        Xe_Component::OnColumnChanged(datasetId, columnId, oldValue, newValue, row);
+    const LONG result = Xe_Component::OnColumnChanged(datasetId, columnId, oldValue, newValue, row);
     if (!m_expr.GetText().IsEmpty() && !IsInit() && GetRedraw() == 1) OnRedraw(1);
     return result;
 }
@@ -231,7 +238,7 @@ int Xe_Static::IsBackgroundTransparent() const {
 }
 
 void Xe_Static::Repaint() {
-    if (GetRedraw() == 1 && !IsInit()) Redraw(1);
+    XeComRepaintLive(*this);
 }
 
 // ---- properties
@@ -291,26 +298,6 @@ LONG Xe_Static::set_Align(const Xe_VariantList*, const Xe_Variant& value) {
     return 0;
 }
 
-LONG Xe_Static::get_VAlign(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strVAlign);
-}
-
-LONG Xe_Static::set_VAlign(const Xe_VariantList*, const Xe_Variant& value) {
-    m_strVAlign = value.ToString();
-    Repaint();
-    return 0;
-}
-
-LONG Xe_Static::get_VClip(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strVClip);
-}
-
-LONG Xe_Static::set_VClip(const Xe_VariantList*, const Xe_Variant& value) {
-    m_strVClip = value.ToString();
-    Repaint();
-    return 0;
-}
-
 LONG Xe_Static::get_Type(const Xe_VariantList*, Xe_Variant& result) {
     return XeComAnswer(result, m_strType);
 }
@@ -318,31 +305,6 @@ LONG Xe_Static::get_Type(const Xe_VariantList*, Xe_Variant& result) {
 LONG Xe_Static::set_Type(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
     m_strType = Same(text, u"GROUPBOX") ? text : Xe_WString(u"LABEL");
-    Repaint();
-    return 0;
-}
-
-LONG Xe_Static::get_WordWrap(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_bWordWrap);
-}
-
-LONG Xe_Static::set_WordWrap(const Xe_VariantList*, const Xe_Variant& value) {
-    const int wrap = XeComIsTrue(value);
-    if (wrap == m_bWordWrap) return 0;
-    m_bWordWrap = wrap;
-    // The lines change: repainted even while Redraw is off.
-    if (!IsInit()) Redraw(1);
-    return 0;
-}
-
-LONG Xe_Static::get_LineSpacing(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_nLineSpacing);
-}
-
-LONG Xe_Static::set_LineSpacing(const Xe_VariantList*, const Xe_Variant& value) {
-    const int spacing = value.ToInteger();
-    if (spacing == m_nLineSpacing) return 0;
-    m_nLineSpacing = spacing;
     Repaint();
     return 0;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComTables.h"
 #include "XePlatformLib/Xe_Component.h"
 #include "XeScriptLib/Xe_DatasetCtx.h"
@@ -21,6 +22,8 @@ public:
     ~Xe_Static() override;
 
     XE_COM_PROPERTY_METHOD_TABLES;
+    XE_COM_ROW_ACCESSORS
+    static std::vector<Xe_ComWrittenProp> WrittenProps();
 
     CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
                             int controlId) override;
@@ -36,8 +39,7 @@ public:
     LONG OnLoadCompleted(const Xe_WString& datasetId, int code, const Xe_WString& message,
                          int reason) override;
     LONG OnColumnChanged(const Xe_WString& datasetId, const Xe_WString& columnId,
-                         const Xe_Variant& oldValue, const Xe_Variant& newValue,
-                         int row) override;
+                         const Xe_Variant& oldValue, const Xe_Variant& newValue, int row) override;
 
     // The static's own operations after the base's: two placeholders nothing calls.
     XE_COM_UNHANDLED_OPERATION(Reserved1)
@@ -71,16 +73,8 @@ public:
     XE_COM_DECLARE_SET(Value);
     XE_COM_DECLARE_GET(Align);
     XE_COM_DECLARE_SET(Align);
-    XE_COM_DECLARE_GET(VAlign);
-    XE_COM_DECLARE_SET(VAlign);
-    XE_COM_DECLARE_GET(VClip);
-    XE_COM_DECLARE_SET(VClip);
     XE_COM_DECLARE_GET(Type);
     XE_COM_DECLARE_SET(Type);
-    XE_COM_DECLARE_GET(WordWrap);
-    XE_COM_DECLARE_SET(WordWrap);
-    XE_COM_DECLARE_GET(LineSpacing);
-    XE_COM_DECLARE_SET(LineSpacing);
 
 private:
     // Repaints once set up, while Redraw is on.

@@ -2,6 +2,8 @@
 // token by token, the vertical placement of the lines and their clipping.
 #include "components/XeStatic/Xe_StaticWin32.h"
 
+#include "XeComCtl/Xe_ComRows.h"
+
 #include <xeport/user.h>
 #include <xeport/userdraw.h>
 
@@ -95,10 +97,11 @@ int Xe_StaticWin32::DrawTextBox(HDC dc, Xe_WString text, HFONT font, RECT rect, 
             area = RECT{rect.left + half, rect.top, rect.right - half, rect.top + h};
         DrawTextW(dc, text, -1, &area, DT_CALCRECT | DT_WORDBREAK);
         const int w = area.right - area.left;
-        if (Same(c.GetAlignText(), u"center")) {
+        const int align = XeComParseAlign(c.GetAlignText(), 0);
+        if (align == 1) {
             area.left = (rect.left + rect.right - w) / 2;
             area.right = (rect.left + rect.right + w) / 2;
-        } else if (Same(c.GetAlignText(), u"right")) {
+        } else if (align == 2) {
             area.right = rect.right - half;
             area.left = area.right - w;
         }
@@ -220,9 +223,10 @@ void Xe_StaticWin32::DrawLines(HDC dc, const Xe_WString& text, const RECT& area)
     const int spacing = c.GetLineSpacing();
     const int block = count * t + (count - 1) * spacing;
     int top = area.top;
-    if (Same(c.GetVAlignText(), u"middle"))
+    const int valign = XeComParseVAlign(c.GetVAlignText(), 0);
+    if (valign == 1)
         top = area.top + (std::abs(area.bottom - area.top) - block) / 2;
-    else if (Same(c.GetVAlignText(), u"bottom"))
+    else if (valign == 2)
         top = area.bottom - block;
     const int clip = ClipMode(c.GetVClipText());
     const UINT format = (UINT)c.GetAlignCode() | DT_SINGLELINE;

@@ -10,6 +10,7 @@
 #include "components/XeTab/Xe_TabWin32.h"
 #include <xeport/userdraw.h>
 #include <xeport/wingdi.h>
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComText.h"
 #include "XeClassLib/Xe_NamedStr.h"
 #include "XePlatformLib/Xe_PlatformUtil.h"
@@ -163,7 +164,7 @@ LONG Xe_Tab::get_BKSelColor(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Tab::set_BKSelColor(const Xe_VariantList*, const Xe_Variant& value) {
-    m_bkSelColor = (DWORD)GetColorValue(value.ToString(), 0, nullptr);
+    m_bkSelColor = (DWORD)XeComParseColour(value.ToString());
     if (m_pTabWindow && m_pTabWindow->m_hWnd && GetRedraw()) m_pTabWindow->Invalidate(TRUE);
     return 0;
 }
@@ -173,7 +174,7 @@ LONG Xe_Tab::get_SelColor(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Tab::set_SelColor(const Xe_VariantList*, const Xe_Variant& value) {
-    m_selColor = (DWORD)GetColorValue(value.ToString(), 0, nullptr);
+    m_selColor = (DWORD)XeComParseColour(value.ToString());
     return 0;
 }
 
@@ -182,7 +183,7 @@ LONG Xe_Tab::get_MouseOverColor(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Tab::set_MouseOverColor(const Xe_VariantList*, const Xe_Variant& value) {
-    m_mouseOverColor = (DWORD)GetColorValue(value.ToString(), 0, nullptr);
+    m_mouseOverColor = (DWORD)XeComParseColour(value.ToString());
     return 0;
 }
 

@@ -21,19 +21,20 @@
 #include "components/XeTab/Xe_Tab.h"
 #include "components/XeTab/Xe_TabOrder.h"
 #include "components/XeTab/Xe_TabWin32.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 const WCHAR kDesignContents[] = u"<Contents><tabpage id='tab1'  text='tab1'></tabpage></Contents>";
 
 enum : int {
-    XE_TAB_BAD_ARGUMENT = (int)0x83b01008,
-    XE_TAB_ID_EXISTS = (int)0x83b01016,
-    XE_TAB_CONTENTS = (int)0x83b01032,
-    XE_TAB_BAD_INDEX = (int)0x83b01043,
-    XE_TAB_XML_LOAD = (int)0x83b03001,
-    XE_TAB_CREATE = (int)0x83b03022,
-    XE_TAB_WRITE = (int)0x83b03053,
+    XE_TAB_BAD_ARGUMENT = XE_MSG_BAD_ARGUMENT,
+    XE_TAB_ID_EXISTS = XE_MSG_COMPONENT_ID_EXISTS,
+    XE_TAB_CONTENTS = XE_MSG_CONTENTS_LOAD,
+    XE_TAB_BAD_INDEX = XE_MSG_BAD_TAB_INDEX,
+    XE_TAB_XML_LOAD = XE_MSG_XML_LOAD,
+    XE_TAB_CREATE = XE_MSG_COMPONENT_CREATE,
+    XE_TAB_WRITE = XE_MSG_FORM_SAVE,
 };
 
 bool IsPageElement(const Xe_DOMElement* element) {

@@ -3,6 +3,7 @@
 // methods and the attributes it saves.
 #include "components/XeTextArea/Xe_TextArea.h"
 
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComText.h"
 #include "XePlatformLib/Xe_Container.h"
 #include "XePlatformLib/Xe_DatasetComp.h"
@@ -12,12 +13,13 @@
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XePlatformLib/Xe_StyleInfo.h"
 #include "components/XeTextArea/Xe_TextAreaWin32.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr LONG kBusy = (LONG)0x83b01030;
-constexpr int kNoDataset = (int)0x81000111;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kBusy = XE_MSG_VALUE_NOT_SET;
+constexpr int kNoDataset = XE_MSG_DATASET_NOT_FOUND;
 constexpr const char* kSource = "Xe_TextArea";
 
 #define G(name) XE_COM_GET(Xe_TextArea, name)
@@ -28,43 +30,16 @@ constexpr const char* kSource = "Xe_TextArea";
     XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
                  group)
 
-std::vector<Xe_ComWrittenProp> AreaProps() {
+} // namespace
+
+std::vector<Xe_ComWrittenProp> Xe_TextArea::WrittenProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name : {u"ID",
-                              u"Color",
-                              u"Border",
-                              u"DisableBkColor",
-                              u"Visible",
-                              u"Enable",
-                              u"BindDataset",
-                              u"Column",
-                              u"Left",
-                              u"Top",
-                              u"Right",
-                              u"Bottom",
-                              u"Width",
-                              u"Height",
-                              u"Redraw",
-                              u"Font",
-                              u"FontName",
-                              u"FontSize",
-                              u"DisplayFontName",
-                              u"DisplayFontSize",
-                              u"ToolTipText",
-                              u"Style",
-                              u"BorderColor",
-                              u"DkShadowColor",
-                              u"Hilight3dColor",
-                              u"Face3dColor",
-                              u"ShadowColor",
-                              u"UserData",
-                              u"TabOrder",
-                              u"TabStop",
-                              u"DragMode",
-                              u"DropMode",
-                              u"DragImageID",
-                              u"LayoutRtl"})
-        rows.push_back(XeComBaseProp(name));
+    for (const Xe_ComWrittenProp& row :
+         XeComBaseProps({u"ID", u"Color", u"Border", u"DisableBkColor", u"Visible", u"Enable",
+                         u"BindDataset", u"Column", XeComRowsOf::Place, u"Redraw",
+                         XeComRowsOf::Font, u"ToolTipText", u"Style", XeComRowsOf::Frame,
+                         u"UserData", u"TabOrder", u"TabStop", XeComRowsOf::Drag, u"LayoutRtl"}))
+        rows.push_back(row);
     XeComWritten(rows, u"Face3dColor").Describe(u"Face3dColor Property");
     rows.push_back(XeComOwnProp(u"DomainID", XE_COM_GET(Xe_Component, DomainID), S(DomainID), 23,
                                 u"", u"", u"DomainID Property", 1));
@@ -77,23 +52,27 @@ std::vector<Xe_ComWrittenProp> AreaProps() {
                                 u"Value Property", 1));
     const std::vector<Xe_ComWrittenProp> own = {
         OWN(Align, 15, u"Left,Center,Right", u"Left", 1),
-        OWN(Readonly, 2, u"", u"FALSE", 1),
+        XE_COM_FIELD(Xe_TextArea, Readonly, m_bReadonly, Bool, 2, u"", u"FALSE", 1,
+                     &Xe_TextArea::ApplyReadOnly, XE_COM_ON_CHANGE | XE_COM_WITH_REDRAW),
         OWN(VScroll, 2, u"", u"FALSE", 1),
         OWN(HScroll, 2, u"", u"FALSE", 1),
-        OWN(InputPanel, 2, u"", u"TRUE", 1),
-        OWN(ImeMode, 24, u"", u"", 5),
-        OWN(UseIME, 2, u"", u"TRUE", 5),
-        OWN(MaxLength, 0, u"", u"0", 1),
-        OWN(CheckLength, 15, u"Byte,Char", u"Char", 1),
-        OWN(Cursor, 15,
-            u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,SIZENESW,SIZENS,"
-            u"SIZENWSE,SIZEWE,UPARROW,WAIT",
-            u"ARROW", 1),
-        OWN(UsePopupMenu, 2, u"", u"TRUE", 1),
+        XE_COM_FIELD(Xe_TextArea, InputPanel, m_bInputPanel, Bool, 2, u"", u"TRUE", 1),
+        XE_COM_FIELD(Xe_TextArea, ImeMode, m_strImeMode, Word, 24, u"", u"", 5,
+                     &Xe_TextArea::ApplyImeMode, XE_COM_ON_CHANGE | XE_COM_RUN_TIME),
+        XE_COM_FIELD(Xe_TextArea, UseIME, m_bUseIME, Bool, 2, u"", u"TRUE", 5,
+                     &Xe_TextArea::ApplyUseIme, XE_COM_ON_CHANGE | XE_COM_RUN_TIME),
+        XE_COM_FIELD(Xe_TextArea, MaxLength, m_nMaxLength, Number, 0, u"", u"0", 1),
+        XE_COM_FIELD(Xe_TextArea, CheckLength, m_strCheckLength, Text, 15, u"Byte,Char", u"Char",
+                     1),
+        XE_COM_FIELD(Xe_TextArea, Cursor, m_strCursor, Word, 15, kXeComCursorChoices, u"ARROW", 1,
+                     &Xe_TextArea::ApplyCursor, XE_COM_ON_CHANGE),
+        XE_COM_FIELD(Xe_TextArea, UsePopupMenu, m_bUsePopupMenu, NotFalse, 2, u"", u"TRUE", 1),
     };
     rows.insert(rows.end(), own.begin(), own.end());
     return rows;
 }
+
+namespace {
 
 std::vector<Xe_ComWrittenMethod> AreaMethods() {
     return {
@@ -122,34 +101,13 @@ std::vector<Xe_ComWrittenMethod> AreaMethods() {
 #undef M
 
 std::vector<_EXPR_OBJEVENT_INFO> AreaEvents() {
-    return {
-        {XE_EVENT_ONCHAR, u"OnChar", 0, 0,
-         u"OnChar(obj,strPreText,nChar,strPostText,nLLParam,nHLParam)", 1},
-        {XE_EVENT_ONCHARCHANGED, u"OnCharChanged", 0, 0,
-         u"OnCharChanged(obj,strPreText,strPostText)", 1},
-        {XE_EVENT_CANCHANGE, u"CanChange", 0, 0, u"CanChange(obj,strOldText,strText)", 1},
-        {XE_EVENT_ONCHANGED, u"OnChanged", 0, 0, u"OnChanged(obj,strText)", 1},
-        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
-         u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
-        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONDROP, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
-         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, u"OnClick(obj)", 1},
-    };
+    return XeComEvents({XeComEv::OnChar, XeComEv::OnCharChanged, XeComEv::CanChange,
+                        XeComEv::OnChanged, XeComEv::OnKeyDown, XeComEv::Focus, XeComEv::RButton,
+                        XeComEv::Hover, XeComEv::Drag, XeComEv::OnClick});
 }
 
-Xe_ComPropTable s_props("Xe_TextArea properties", 49, Xe_ComDefaults::Library, AreaProps());
+Xe_ComPropTable s_props("Xe_TextArea properties", 49, Xe_ComDefaults::Library,
+                        Xe_TextArea::WrittenProps());
 Xe_ComMethodTable s_methods("Xe_TextArea methods", 16, AreaMethods());
 Xe_ComEventTable s_events("Xe_TextArea events", 17, AreaEvents());
 
@@ -283,7 +241,8 @@ LONG Xe_TextArea::InitTextAreaComponent() {
 // ---- the commit
 
 LONG Xe_TextArea::GetBoundText(Xe_WString& text, Xe_Result* result) {
-    return XeComBoundText(m_pContainer, m_strDatasetID, m_strColumn, kNoDataset, kSource, text, result);
+    return XeComBoundText(m_pContainer, m_strDatasetID, m_strColumn, kNoDataset, kSource, text,
+                          result);
 }
 
 void Xe_TextArea::ReportAndFire(Xe_Result& result) {
@@ -359,6 +318,26 @@ void Xe_TextArea::ApplyDomain() {
 
 XE_COM_DOMAIN_SETTER(Xe_TextArea)
 
+// ---- the rows' apply steps
+
+void Xe_TextArea::ApplyReadOnly() {
+    if (!HasWindow()) return;
+    m_pWindow->SetReadOnlyState(m_bReadonly);
+    if (!IsDesignTime()) m_ime.SetUseIme(UsesIme());
+}
+
+void Xe_TextArea::ApplyImeMode() {
+    if (HasWindow()) m_ime.SetImeMode(m_strImeMode);
+}
+
+void Xe_TextArea::ApplyUseIme() {
+    if (HasWindow()) m_ime.SetUseIme(UsesIme());
+}
+
+void Xe_TextArea::ApplyCursor() {
+    if (HasWindow()) m_pWindow->SetCursorName(m_strCursor);
+}
+
 // ---- properties
 
 LONG Xe_TextArea::set_BKColor(const Xe_VariantList* args, const Xe_Variant& value) {
@@ -405,28 +384,9 @@ LONG Xe_TextArea::set_Align(const Xe_VariantList*, const Xe_Variant& value) {
     LONG Xe_TextArea::get_##name(const Xe_VariantList*, Xe_Variant& result) {                      \
         return XeComAnswer(result, field);                                                         \
     }
-XE_AREA_GETTER(Readonly, m_bReadonly)
 XE_AREA_GETTER(VScroll, m_bVScroll)
 XE_AREA_GETTER(HScroll, m_bHScroll)
-XE_AREA_GETTER(InputPanel, m_bInputPanel)
-XE_AREA_GETTER(ImeMode, m_strImeMode)
-XE_AREA_GETTER(UseIME, m_bUseIME)
-XE_AREA_GETTER(MaxLength, m_nMaxLength)
-XE_AREA_GETTER(CheckLength, m_strCheckLength)
-XE_AREA_GETTER(Cursor, m_strCursor)
-XE_AREA_GETTER(UsePopupMenu, m_bUsePopupMenu)
 #undef XE_AREA_GETTER
-
-LONG Xe_TextArea::set_Readonly(const Xe_VariantList*, const Xe_Variant& value) {
-    const int on = XeComIsTrue(value);
-    if (on == m_bReadonly) return 0;
-    m_bReadonly = on;
-    if (HasWindow() && GetRedraw()) {
-        m_pWindow->SetReadOnlyState(on);
-        if (!IsDesignTime()) m_ime.SetUseIme(UsesIme());
-    }
-    return 0;
-}
 
 LONG Xe_TextArea::SetScrollBar(int& field, const Xe_Variant& value, const WCHAR* name) {
     if (m_nEventDepth > 0) return Report(kBusy, m_strID, Xe_WString(name));
@@ -443,51 +403,6 @@ LONG Xe_TextArea::set_VScroll(const Xe_VariantList*, const Xe_Variant& value) {
 
 LONG Xe_TextArea::set_HScroll(const Xe_VariantList*, const Xe_Variant& value) {
     return SetScrollBar(m_bHScroll, value, u"HScroll");
-}
-
-LONG Xe_TextArea::set_InputPanel(const Xe_VariantList*, const Xe_Variant& value) {
-    m_bInputPanel = XeComIsTrue(value);
-    return 0;
-}
-
-LONG Xe_TextArea::set_ImeMode(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    if (XeComIs(text, m_strImeMode)) return 0;
-    m_strImeMode = text;
-    if (HasWindow() && !IsDesignTime()) m_ime.SetImeMode(text);
-    return 0;
-}
-
-LONG Xe_TextArea::set_UseIME(const Xe_VariantList*, const Xe_Variant& value) {
-    const int on = XeComIsTrue(value);
-    if (on == m_bUseIME) return 0;
-    m_bUseIME = on;
-    if (HasWindow() && !IsDesignTime()) m_ime.SetUseIme(UsesIme());
-    return 0;
-}
-
-LONG Xe_TextArea::set_MaxLength(const Xe_VariantList*, const Xe_Variant& value) {
-    m_nMaxLength = value.ToInteger();
-    return 0;
-}
-
-LONG Xe_TextArea::set_CheckLength(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    if (!XeComSame(text, m_strCheckLength)) m_strCheckLength = text;
-    return 0;
-}
-
-LONG Xe_TextArea::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    if (XeComIs(text, m_strCursor)) return 0;
-    m_strCursor = text;
-    if (HasWindow()) m_pWindow->SetCursorName(text);
-    return 0;
-}
-
-LONG Xe_TextArea::set_UsePopupMenu(const Xe_VariantList*, const Xe_Variant& value) {
-    m_bUsePopupMenu = XeComIsNotFalse(value);
-    return 0;
 }
 
 // ---- methods

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComTables.h"
 #include "XePlatformLib/Xe_Component.h"
 #include "XeComCtl/Xe_ImeContext.h"
@@ -23,6 +24,8 @@ public:
 
     XE_COM_PROPERTY_METHOD_TABLES;
     XE_COM_EVENT_TABLE;
+    XE_COM_ROW_ACCESSORS
+    static std::vector<Xe_ComWrittenProp> WrittenProps();
 
     CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
                             int controlId) override;
@@ -92,26 +95,10 @@ public:
     XE_COM_DECLARE_SET(Value);
     XE_COM_DECLARE_GET(Align);
     XE_COM_DECLARE_SET(Align);
-    XE_COM_DECLARE_GET(Readonly);
-    XE_COM_DECLARE_SET(Readonly);
     XE_COM_DECLARE_GET(VScroll);
     XE_COM_DECLARE_SET(VScroll);
     XE_COM_DECLARE_GET(HScroll);
     XE_COM_DECLARE_SET(HScroll);
-    XE_COM_DECLARE_GET(InputPanel);
-    XE_COM_DECLARE_SET(InputPanel);
-    XE_COM_DECLARE_GET(ImeMode);
-    XE_COM_DECLARE_SET(ImeMode);
-    XE_COM_DECLARE_GET(UseIME);
-    XE_COM_DECLARE_SET(UseIME);
-    XE_COM_DECLARE_GET(MaxLength);
-    XE_COM_DECLARE_SET(MaxLength);
-    XE_COM_DECLARE_GET(CheckLength);
-    XE_COM_DECLARE_SET(CheckLength);
-    XE_COM_DECLARE_GET(Cursor);
-    XE_COM_DECLARE_SET(Cursor);
-    XE_COM_DECLARE_GET(UsePopupMenu);
-    XE_COM_DECLARE_SET(UsePopupMenu);
     XE_COM_DECLARE_METHOD(GetLength);
     XE_COM_DECLARE_METHOD(SetSel);
     XE_COM_DECLARE_METHOD(DoScroll);
@@ -124,6 +111,11 @@ public:
     XE_COM_DECLARE_METHOD(GetSel);
 
 private:
+    // The rows' apply steps: the read-only state, the input method, the cursor.
+    void ApplyReadOnly();
+    void ApplyImeMode();
+    void ApplyUseIme();
+    void ApplyCursor();
     int HasWindow() const;
     void ApplyDomain();
     // A scroll bar switch: refused while an event of this area runs, as the new

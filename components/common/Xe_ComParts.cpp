@@ -12,6 +12,7 @@
 #include "XePlatformLib/Xe_DatasetComp.h"
 #include "XeClassLib/Xe_MessageList.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 void XeComPrepareExpression(Xe_DatasetCtx& context, Xe_Container* form,
                             const Xe_WString& datasetId) {
@@ -185,7 +186,7 @@ LONG XeComBoundText(Xe_Container* form, const Xe_WString& datasetId, const Xe_WS
             text.Empty();
             return 0;
         }
-        if (!dataset->IsColumn(column)) return fail((int)0x83b01109, datasetId, &column);
+        if (!dataset->IsColumn(column)) return fail(XE_MSG_NO_COLUMN, datasetId, &column);
         Xe_Variant value;
         dataset->GetColumn(column, value, -1);
         text = value.vt == XE_VAR_NULL ? Xe_WString() : value.ToString();
@@ -194,7 +195,7 @@ LONG XeComBoundText(Xe_Container* form, const Xe_WString& datasetId, const Xe_WS
     if (form && xe_stricmp2W(datasetId, u"__VARBIND__") == 0) {
         Xe_Variant value;
         if (form->GetCtxVar(column, nullptr, &value) != 0)
-            return fail((int)0x83b03110, column, nullptr);
+            return fail(XE_MSG_NO_VARIABLE, column, nullptr);
         text = value.vt == XE_VAR_NULL ? Xe_WString() : value.ToString();
         return 0;
     }

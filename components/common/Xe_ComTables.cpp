@@ -158,6 +158,75 @@ void Xe_ComWrittenMethod::ApplyTo(_EXPR_OBJMETHOD_INFO& row) const {
     if (m_set & kUsage) row.usage = m_usage;
 }
 
+Xe_ComPropFacts Xe_ComWrittenProp::Facts(const _EXPR_OBJPROP_INFO& row) const {
+    Xe_ComPropFacts facts{};
+    facts.name = m_name;
+    facts.valueKind = row.valueKind;
+    facts.parse = m_parse != Xe_ComParse::Unset ? m_parse : XeComParseOfKind(row.valueKind);
+    facts.effect = m_effect;
+    if (facts.effect == Xe_ComEffect::Unset) {
+        if (!row.setter)
+            facts.effect = Xe_ComEffect::Stored; // read-only: nothing to apply
+        else if (m_from != Xe_ComRowFrom::Own && !(m_set & kSetter))
+            facts.effect = Xe_ComEffect::Base;
+        else
+            facts.effect = Xe_ComEffect::Own;
+    }
+    facts.when = m_when;
+    facts.defaultText = row.defaultText;
+    facts.hasSetter = row.setter != nullptr;
+    facts.made = m_made;
+    facts.style = m_style;
+    facts.styleOn = m_styleOn;
+    return facts;
+}
+
+Xe_ComParse XeComParseOfKind(int valueKind) {
+    switch (valueKind) {
+    case 0: // a position or a count
+        return Xe_ComParse::Number;
+    case 2:  // a flag
+    case 25: // Redraw
+        return Xe_ComParse::Bool;
+    case 6:
+        return Xe_ComParse::Font;
+    case 7:
+        return Xe_ComParse::Colour;
+    case 15:
+        return Xe_ComParse::Choice;
+    case 24: // an input mode
+        return Xe_ComParse::Word;
+    case 1:  // a text
+    case 3:  // an image id
+    case 9:  // a file name
+    case 11: // a dataset id
+    case 12: // a column id
+    case 13: // an inner dataset id
+    case 14: // a column of the inner dataset
+    case 26: // a component id
+    case 4:  // a text shown only
+    case 5:  // a text of the designer
+    case 8:  // a URL
+    case 10: // contents
+    case 21: // a style id
+    case 22: // a caption
+    case 23: // a domain id
+        return Xe_ComParse::Text;
+    default:
+        return Xe_ComParse::Unset;
+    }
+}
+
+std::vector<Xe_ComPropFacts> XeComBuildFacts(const std::vector<Xe_ComWrittenProp>& written,
+                                             const std::vector<_EXPR_OBJPROP_INFO>& rows) {
+    XE_ASSERT(written.size() == rows.size());
+    std::vector<Xe_ComPropFacts> facts;
+    facts.reserve(written.size());
+    for (size_t i = 0; i < written.size() && i < rows.size(); ++i)
+        facts.push_back(written[i].Facts(rows[i]));
+    return facts;
+}
+
 Xe_ComWrittenProp XeComOwnProp(const WCHAR* name, Xe_Object::Xe_PropGetter getter,
                                Xe_Object::Xe_PropSetter setter, int kind, const WCHAR* choices,
                                const WCHAR* defaultText, const WCHAR* description, int group) {
@@ -180,6 +249,13 @@ Xe_ComWrittenMethod XeComOwnMethod(const WCHAR* name, Xe_Object::Xe_MethodFunc m
     return written;
 }
 
+std::vector<Xe_ComWrittenProp> XeComBaseProps(std::initializer_list<Xe_ComNameRun> names) {
+    std::vector<Xe_ComWrittenProp> rows;
+    for (const Xe_ComNameRun& run : names)
+        for (size_t i = 0; i < run.Count(); ++i) rows.push_back(XeComBaseProp(run.At(i)));
+    return rows;
+}
+
 Xe_ComWrittenProp& XeComWritten(std::vector<Xe_ComWrittenProp>& rows, const WCHAR* name) {
     for (Xe_ComWrittenProp& written : rows)
         if (xe_stricmp2W(written.Name(), name) == 0) return written;
@@ -187,11 +263,10 @@ Xe_ComWrittenProp& XeComWritten(std::vector<Xe_ComWrittenProp>& rows, const WCHA
     return rows.front();
 }
 
-void XeComChangeUsage(std::vector<_EXPR_OBJEVENT_INFO>& rows, const WCHAR* name,
-                      const WCHAR* usage) {
-    for (_EXPR_OBJEVENT_INFO& row : rows)
-        if (xe_stricmp2W(row.name, name) == 0) {
-            row.usage = usage;
+void XeComReplaceEvent(std::vector<_EXPR_OBJEVENT_INFO>& rows, const _EXPR_OBJEVENT_INFO& row) {
+    for (_EXPR_OBJEVENT_INFO& written : rows)
+        if (xe_stricmp2W(written.name, row.name) == 0) {
+            written = row;
             return;
         }
     XE_ASSERT(!"an event row of that name");
@@ -266,8 +341,9 @@ std::string XeComCheckRows(const _EXPR_OBJEVENT_INFO* rows, int count, int expec
 
 // ---- the list of tables
 
-Xe_ComTableInfo::Xe_ComTableInfo(const char* owner, int count, std::string problem)
-    : m_owner(owner), m_count(count), m_problem(std::move(problem)) {
+Xe_ComTableInfo::Xe_ComTableInfo(const char* owner, Xe_ComRowKind kind, int count,
+                                 std::string problem)
+    : m_owner(owner), m_kind(kind), m_count(count), m_problem(std::move(problem)) {
     std::lock_guard<std::mutex> hold(TablesLock());
     Tables().push_back(this);
 }
@@ -285,4 +361,11 @@ Xe_ComTableInfo::~Xe_ComTableInfo() {
 std::vector<const Xe_ComTableInfo*> Xe_ComTableInfo::All() {
     std::lock_guard<std::mutex> hold(TablesLock());
     return Tables();
+}
+
+LONG Xe_ComPropTable::Set(Xe_Object& self, const WCHAR* name, const Xe_Variant& value) {
+    const _EXPR_OBJPROP_INFO* rows = Rows();
+    const int at = FindObjPropFuncIdx(rows, Count(), name);
+    if (at < 0 || !rows[at].setter) return -1;
+    return (self.*(rows[at].setter))(nullptr, value);
 }

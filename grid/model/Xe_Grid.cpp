@@ -12,13 +12,14 @@
 #include "components/mask/Xe_MaskEditLogic.h"
 #include "XeClassLib/Xe_MessageList.h"
 #include "XePlatformLib/Xe_StyleInfo.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 enum : int {
-    XE_GRID_ERR_CREATE = (int)0x83b03022,
-    XE_GRID_ERR_DESTROY = (int)0x83b01022,
-    XE_GRID_ERR_SAVE = (int)0x83b03053,
+    XE_GRID_ERR_CREATE = XE_MSG_COMPONENT_CREATE,
+    XE_GRID_ERR_DESTROY = XE_MSG_DESTROY_COMPONENT,
+    XE_GRID_ERR_SAVE = XE_MSG_FORM_SAVE,
 };
 
 // The one tool of the grid window in its tool tip control: the window itself, id 0.

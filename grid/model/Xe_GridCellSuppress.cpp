@@ -6,6 +6,7 @@
 
 #include "XeClassLib/Xe_ColInfo.h"
 #include "XeClassLib/Xe_Dataset.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 #include "XePlatformLib/Xe_Container.h"
 #include "XePlatformLib/Xe_DatasetComp.h"
 #include "grid/model/Xe_Grid.h"
@@ -14,8 +15,8 @@
 namespace {
 
 enum : int {
-    ERR_ARGUMENT = (int)0x83b01008,
-    ERR_NODATASET = (int)0x83b01105,
+    ERR_ARGUMENT = XE_MSG_BAD_ARGUMENT,
+    ERR_NODATASET = XE_MSG_NO_DATASET,
     ERR_NOCELL = (int)0x83b01302,
     BAND_HEAD = 17,
     BAND_SUMM = 18,

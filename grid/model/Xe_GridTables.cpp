@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "XeComCtl/Xe_ComEvents.h"
 #include "XeScriptLib/Xe_ExprMember.h"
 
 namespace {
@@ -284,8 +285,8 @@ _EXPR_OBJMETHOD_INFO g_methods[XE_GRID_METHODS] = {
 };
 
 _EXPR_OBJEVENT_INFO g_events[XE_GRID_EVENTS] = {
-    {99905, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-    {99906, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+    XeComEv::OnFocus,
+    XeComEv::OnKillFocus,
     {310, u"OnHeadClick", 4, 4, u"OnHeadClick(obj,nCell,nX,nY,nPivotIndex)", 1},
     {320, u"OnCellClick", 4, 4, u"OnCellClick(obj,nRow,nCell,nX,nY,nPivotIndex)", 1},
     {350, u"OnSummClick", 4, 4, u"OnSummClick(obj,nCell,nX,nY,nPivotIndex)", 1},
@@ -298,25 +299,21 @@ _EXPR_OBJEVENT_INFO g_events[XE_GRID_EVENTS] = {
     {510, u"OnScrollLast", 0, 0, u"OnScrollLast(obj)", 1},
     {520, u"OnCellPosChanged", 4, 4,
      u"OnCellPosChanged(obj,nRow,nCell,nOldRow,nOldCell,nPivotIndex,nOldPivotIndex)", 1},
-    {99904, u"OnKeyDown", 0, 0, u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
-    {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY,nRow,nCell,nPivotIndex)", 1},
-    {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY,nRow,nCell,nPivotIndex)", 1},
-    {99931, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nPosX,nPosY,nRow,nCell,nPivotIndex)", 1},
-    {99932, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
-    {99935, u"OnDrag", 0, 0, u"OnDrag(obj,nPosX,nPosY,varKeyState,nRow,nCell,nPivotIndex)", 1},
-    {99936, u"OnDrop", 0, 0,
-     u"OnDrop(obj,objDragObj,objDataObj,nPosX,nPosY,varKeyState,nRow,nCell,nPivotIndex)", 1},
-    {99937, u"OnDragOver", 0, 0,
-     u"OnDragOver(obj,objDragObj,nX,nY,varKeyState,nRow,nCell,nPivotIndex)", 1},
-    {99939, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-    {99938, u"OnDragEnter", 0, 0,
-     u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState,nRow,nCell,nPivotIndex)", 1},
+    XeComEv::OnKeyDown,
+    XeComEv::OnRButtonDownCell,
+    XeComEv::OnRButtonUpCell,
+    XeComEv::OnMouseOverCell,
+    XeComEv::OnMouseOut,
+    XeComEv::OnDragCell,
+    XeComEv::OnDropCell,
+    XeComEv::OnDragOverCell,
+    XeComEv::OnDragLeave,
+    XeComEv::OnDragEnterCell,
     {511, u"OnTrackLast", 0, 0, u"OnTrackLast(obj)", 1},
-    {99945, u"OnHScroll", 2, 1, u"OnHScroll(obj,strType,nPos)", 1},
-    {99946, u"OnVScroll", 2, 1, u"OnVScroll(obj,strType,nPos)", 1},
+    XeComEv::OnHScroll,
+    XeComEv::OnVScroll,
     {370, u"OnNoDataAreaClick", 2, 2, u"OnNoDataAreaClick(obj,nX,nY)", 1},
-    {99901, u"OnChar", 0, 0,
-     u"OnChar(obj,strPreText,nChar,strPostText,nLLParam,nHLParam,nRow,nCell,nPivotIndex)", 1},
+    XeComEv::OnCharCell,
     {610, u"OnFormatChanged", 3, 3, u"OnFormatChanged(obj,nReason,val1,val2)", 1},
     {431, u"OnExpandUp", 4, 4, u"OnExpandUp(obj,nRow,nCell,strVal,nPivotIndex)", 1},
     {710, u"OnCellBoundDBLClick", 7, 7,

@@ -7,6 +7,7 @@
 #include "XeClassLib/Xe_ErrorMsg.h"
 
 #include "XeHostFrame/XeMenus.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
@@ -180,10 +181,10 @@ Xe_Menu* Xe_MenuHandler::AppendWindowMenu(Xe_Menu& menu) {
     const unsigned int cp = XeGetLocaleCP();
     Xe_ErrorMsg catalogue;
     Xe_WString caption, cascade, horizontal, vertical;
-    catalogue.GetPMsg(cp, caption, (int)0x83b01401u);
-    catalogue.GetPMsg(cp, cascade, (int)0x83b01404u);
-    catalogue.GetPMsg(cp, horizontal, (int)0x83b01403u);
-    catalogue.GetPMsg(cp, vertical, (int)0x83b01402u);
+    catalogue.GetPMsg(cp, caption, XE_MSG_MENU_WINDOW);
+    catalogue.GetPMsg(cp, cascade, XE_MSG_MENU_CASCADE);
+    catalogue.GetPMsg(cp, horizontal, XE_MSG_MENU_TILE_HORIZONTAL);
+    catalogue.GetPMsg(cp, vertical, XE_MSG_MENU_TILE_VERTICAL);
     Xe_Menu* window = menu.AppendSubMenu(MF_POPUP, caption);
     if (!window) return nullptr;
     m_menus.Add(window);

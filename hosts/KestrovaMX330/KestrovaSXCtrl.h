@@ -16,6 +16,7 @@
 #include <string>
 
 #include "XeBaseLib/Xe_WString.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 #include "XeClassLib/Xe_Variant.h"
 #include "hosts/KestrovaMX330/ActiveXOleControl.h"
 #include "hosts/KestrovaX/XeQuickTabs.h"
@@ -24,7 +25,7 @@ class CMainFrame;
 
 // The code PlatformError carries when the application control refuses to let a
 // picture go.
-constexpr LONG kXeDestroyBitmapFailed = (LONG)0x83b03041;
+constexpr LONG kXeDestroyBitmapFailed = XE_MSG_IMAGE_DELETE;
 
 class CKestrovaSXCtrl : public CActiveXOleControl {
     DECLARE_DYNCREATE(CKestrovaSXCtrl)

@@ -9,8 +9,10 @@
 #include <xeport/userinput.h>
 
 #include "hosts/KestrovaX/KestrovaXApp.h"
+#include "hosts/KestrovaX/KestrovaXInterfaces.h"
 #include "hosts/KestrovaX/KestrovaXIds.h"
 #include "hosts/KestrovaX/KestrovaXResource.h"
+#include "hosts/KestrovaX/KestrovaXText.h"
 #include "hosts/KestrovaX/XeAxDom.h"
 #include "XePlatformLib/Xe_AxDispatch.h"
 #include "XeBaseLib/Xe_CodePage.h"
@@ -21,6 +23,7 @@
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "XePlatformLib/Xe_PlatformUtil.h"
 #include "XePlatformLib/Xe_Registry.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 BOOL XeUpdateControlRegistry(COleObjectFactory& factory, BOOL bRegister, UINT typeName, UINT bitmap,
                              DWORD misc) {
@@ -73,52 +76,18 @@ BOOL XePictureHandle(LPDISPATCH picture, HBITMAP& bitmap) {
 
 // ---- the application control
 
+using kestrovax::W;
+using namespace kestrovax::pevents;
+
 namespace {
 
 const char kPSource[] = "KestrovaPCtl";
 const WCHAR kModuleName[] = u"Kestrova";
 
-constexpr int kImageNotMade = (int)0x83b03040;
-constexpr int kImageNotDeleted = (int)0x83b03041;
+constexpr int kImageNotMade = XE_MSG_IMAGE_GET;
+constexpr int kImageNotDeleted = XE_MSG_IMAGE_DELETE;
 // The longest alert text shown whole.
 constexpr int kAlertLimit = 4096;
-
-enum : DISPID {
-    kPLoadStarted = 1,
-    kPLock = 2,
-    kPAddLogView = 3,
-    kPCommunication = 4,
-    kPShowTitleBar = 5,
-    kPLoadCompleted = 6,
-    kPLoadMenu = 7,
-    kPMDIInfo = 8,
-    kPPlatformError = 9,
-    kPShowStatusBar = 10,
-    kPDockInfo = 11,
-    kPNewWindow = 12,
-    kPNewWindowEx = 13,
-    kPJobCompleted = 14,
-    kPOpen = 15,
-    kPDialog = 16,
-    kPExitApplication = 17,
-    kPArrangeWindow = 18,
-    kPEnableMenuItem = 19,
-    kPGetPosition = 20,
-    kPSetPosition = 21,
-    kPSetWindowPosition = 22,
-    kPGetPlatformInfo = 23,
-    kPGetTitle = 24,
-    kPSetTitle = 25,
-    kPUserNotify = 26,
-    kPChangedGlobalInfo = 27,
-    kPBeforeExitApplication = 29,
-    kPAddFrame = 30,
-    kPAddFrameEx = 31,
-};
-
-const WCHAR* P(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
 
 Xe_WString PX(LPCOLESTR s) {
     return Xe_WString(s ? s : u"");
@@ -159,77 +128,21 @@ ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 BEGIN_DISPATCH_MAP(CKestrovaPCtrl, COleControl)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "GetConnectionGroupInfo", 1, GetConnectionGroupInfo, VT_DISPATCH, VTS_BSTR)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "CreateBitmap", 2, CreateBitmap, VT_DISPATCH, VTS_BSTR VTS_BSTR)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "DestroyBitmap", 3, DestroyBitmap, VT_BOOL, VTS_BSTR VTS_DISPATCH)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "GetMenu", 4, GetMenu, VT_DISPATCH, VTS_BSTR)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "CallScript", 5, CallScript, VT_BOOL, VTS_BSTR VTS_BSTR)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "AddChildForm", 6, AddChildForm, VT_EMPTY, VTS_BSTR VTS_I4)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "GetColorValue", 7, GetColorValue, VT_I4, VTS_BSTR VTS_BSTR VTS_BOOL)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "InitSession", 8, InitSession, VT_EMPTY, VTS_BSTR VTS_I4)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "Exit", 9, Exit, VT_BOOL, VTS_BSTR)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "CloseSession", 10, CloseSession, VT_EMPTY, VTS_BSTR)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "IsLoadedPlatformGlobal", 11, IsLoadedPlatformGlobal, VT_BOOL,
-                 VTS_BSTR VTS_BSTR)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "GetStartXML", 12, GetStartXML, VT_BSTR, VTS_BSTR)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "SetGlobalVariableValue", 13, SetGlobalVariableValue, VT_BOOL,
-                 VTS_BSTR VTS_BSTR VTS_BSTR)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "GetGlobalVariableValue", 14, GetGlobalVariableValue, VT_BSTR,
-                 VTS_BSTR VTS_BSTR)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "BeforeExit", 15, BeforeExit, VT_BOOL, VTS_BSTR)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "CallEvent", 16, CallEvent, VT_EMPTY, VTS_BSTR VTS_BSTR VTS_VARIANT)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "ReservedMethod", 17, ReservedMethod, VT_I4,
-                 VTS_BSTR VTS_VARIANT VTS_PVARIANT)
-DISP_FUNCTION_ID(CKestrovaPCtrl, "GetPlatformOleControl", 18, GetPlatformOleControl, VT_UNKNOWN, VTS_NONE)
+#define XE_HOST_CLASS CKestrovaPCtrl
+#define XE_ARG XE_HOST_VTS_P
+XE_HOST_DISPATCH_MAP_ROWS(KESTROVAP_MEMBERS)
+#undef XE_ARG
+#undef XE_HOST_CLASS
 END_DISPATCH_MAP()
 
 BEGIN_EVENT_MAP(CKestrovaPCtrl, COleControl)
-EVENT_CUSTOM_ID("LoadStarted", 1, FireLoadStarted, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR)
-EVENT_CUSTOM_ID("Lock", 2, FireLock, VTS_DISPATCH VTS_BOOL)
-EVENT_CUSTOM_ID("AddLogView", 3, FireAddLogView, VTS_DISPATCH VTS_BSTR)
-EVENT_CUSTOM_ID("Communication", 4, FireCommunication, VTS_DISPATCH VTS_BOOL)
-EVENT_CUSTOM_ID("ShowTitleBar", 5, FireShowTitleBar, VTS_DISPATCH VTS_BOOL)
-EVENT_CUSTOM_ID("LoadCompleted", 6, FireLoadCompleted, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR)
-EVENT_CUSTOM_ID("LoadMenu", 7, FireLoadMenu, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR)
-EVENT_CUSTOM_ID("MDIInfo", 8, FireMDIInfo, VTS_DISPATCH)
-EVENT_CUSTOM_ID("PlatformError", 9, FirePlatformError, VTS_DISPATCH VTS_I4 VTS_BSTR)
-EVENT_CUSTOM_ID("ShowStatusBar", 10, FireShowStatusBar, VTS_DISPATCH VTS_BOOL)
-EVENT_CUSTOM_ID("DockInfo", 11, FireDockInfo, VTS_DISPATCH)
-EVENT_CUSTOM_ID("NewWindow", 12, FireNewWindow,
-                VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4
-                    VTS_PBOOL VTS_PI4)
-EVENT_CUSTOM_ID("NewWindowEx", 13, FireNewWindowEx,
-                VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4
-                    VTS_I4 VTS_I4 VTS_PBOOL VTS_PI4)
-EVENT_CUSTOM_ID("JobCompleted", 14, FireJobCompleted, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR)
-EVENT_CUSTOM_ID("Open", 15, FireOpen,
-                VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_PBOOL
-                    VTS_PI4)
-EVENT_CUSTOM_ID("Dialog", 16, FireDialog,
-                VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_PVARIANT
-                    VTS_PBOOL)
-EVENT_CUSTOM_ID("ExitApplication", 17, FireExitApplication, VTS_NONE)
-EVENT_CUSTOM_ID("ArrangeWindow", 18, FireArrangeWindow, VTS_DISPATCH VTS_BSTR)
-EVENT_CUSTOM_ID("EnableMenuItem", 19, FireEnableMenuItem, VTS_BSTR VTS_BOOL)
-EVENT_CUSTOM_ID("GetPosition", 20, FireGetPosition, VTS_BSTR VTS_PI4)
-EVENT_CUSTOM_ID("SetPosition", 21, FireSetPosition, VTS_BSTR VTS_I4)
-EVENT_CUSTOM_ID("SetWindowPosition", 22, FireSetWindowPosition, VTS_I4 VTS_I4 VTS_I4 VTS_I4)
-EVENT_CUSTOM_ID("GetPlatformInfo", 23, FireGetPlatformInfo, VTS_BSTR VTS_BSTR VTS_PBSTR)
-EVENT_CUSTOM_ID("GetTitle", 24, FireGetTitle, VTS_PBSTR)
-EVENT_CUSTOM_ID("SetTitle", 25, FireSetTitle, VTS_BSTR)
-EVENT_CUSTOM_ID("UserNotify", 26, FireUserNotify, VTS_I4 VTS_BSTR)
-EVENT_CUSTOM_ID("ChangedGlobalInfo", 27, FireChangedGlobalInfo, VTS_BSTR VTS_BSTR)
-EVENT_CUSTOM_ID("ReservedEvent", 28, FireReservedEvent, VTS_BSTR VTS_VARIANT VTS_PVARIANT)
-EVENT_CUSTOM_ID("BeforeExitApplication", 29, FireBeforeExitApplication, VTS_PBOOL)
-EVENT_CUSTOM_ID("AddFrame", 30, FireAddFrame,
-                VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_BSTR VTS_I4 VTS_I4
-                    VTS_BSTR VTS_PBOOL VTS_PI4)
-EVENT_CUSTOM_ID("AddFrameEx", 31, FireAddFrameEx,
-                VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4
-                    VTS_BSTR VTS_I4 VTS_I4 VTS_BSTR VTS_PBOOL VTS_PI4)
+#define XE_ARG XE_HOST_VTS_P
+XE_HOST_EVENT_MAP_ROWS(KESTROVAP_EVENTS)
+XE_HOST_EVENT_MAP_STOCK(KESTROVAP_EVENTS)
+#undef XE_ARG
 END_EVENT_MAP()
 
-CKestrovaPCtrl::CKestrovaPCtrl() {
+CKestrovaPCtrl::CKestrovaPCtrl() : Xe_HostEventForwarder(*this, AppControlEvents(), kPSource) {
     InitializeIIDs(&DIID__DKestrovaP, &DIID__DKestrovaPEvents);
 }
 
@@ -273,7 +186,7 @@ Xe_WString CKestrovaPCtrl::StartXMLOfKey(const Xe_WString& key, bool askRunning)
     Xe_WString text;
     CRegistry registry;
     const Xe_WString path = Xe_WString(KESTROVA_SETTINGS_KEY) + key;
-    if (registry.OpenKey(CRegistry::currentUser, P(path))) registry.GetValue(u"StartXML", text);
+    if (registry.OpenKey(CRegistry::currentUser, W(path))) registry.GetValue(u"StartXML", text);
     if (text.IsEmpty() && askRunning)
         if (Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng()) manager->GetStartXML(key, text, nullptr);
     return text;
@@ -282,7 +195,7 @@ Xe_WString CKestrovaPCtrl::StartXMLOfKey(const Xe_WString& key, bool askRunning)
 void CKestrovaPCtrl::RaiseError(Xe_PlatformGlobal* global, int code, const Xe_WString& argument, int line) {
     if (!global) return;
     Xe_Result result;
-    result.AddMsg(code, kPSource, line, P(argument), (const WCHAR*)nullptr);
+    result.AddMsg(code, kPSource, line, W(argument), (const WCHAR*)nullptr);
     global->FireOnError(Xe_WString(kModuleName), result);
 }
 
@@ -379,7 +292,7 @@ void CKestrovaPCtrl::CloseSession(LPCOLESTR startXML) {
 BOOL CKestrovaPCtrl::IsLoadedPlatformGlobal(LPCOLESTR key, LPCOLESTR startXML) {
     Xe_WString text = PX(startXML);
     if (text.IsEmpty()) text = StartXMLOfKey(PX(key), true);
-    Xe_PlatformGlobal* global = Application(P(text));
+    Xe_PlatformGlobal* global = Application(W(text));
     if (!global || !global->IsReady()) return FALSE;
     global->FireLoadPlatformGlobal();
     return TRUE;
@@ -448,32 +361,10 @@ LPUNKNOWN CKestrovaPCtrl::GetPlatformOleControl() {
 
 // ---- the platform's notifications
 
-void CKestrovaPCtrl::OnBeforeNavigate(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) {
-    FireEvent(kPLoadStarted, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR, Self(), P(kind), P(url), P(resolvedUrl));
-}
-
-void CKestrovaPCtrl::OnLoadCompleted(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) {
-    FireEvent(kPLoadCompleted, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR, Self(), P(kind), P(url),
-              P(resolvedUrl));
-}
-
-void CKestrovaPCtrl::OnNavigateComplete(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) {
-    FireEvent(kPJobCompleted, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR, Self(), P(kind), P(url),
-              P(resolvedUrl));
-}
-
-void CKestrovaPCtrl::OnLoadFail(Xe_WString, Xe_WString, Xe_Result result) {
-    if (result.Count() == 0) result.AddMsg(result.GetLastCode(), kPSource, __LINE__, (const WCHAR*)nullptr);
-    Xe_WString text;
-    Xe_MsgView view;
-    view.GetMsgStr(XeGetLocaleCP(), text, &result, 2, u':', 0, 0);
-    OnError(result.GetLastCode(), text);
-}
-
 // A wait the platform asks for shows at once; otherwise the thread's wait count rises
 // for the time of the transfer.
 void CKestrovaPCtrl::OnCommunication(int start, int waitRequest) {
-    FireEvent(kPCommunication, VTS_DISPATCH VTS_BOOL, Self(), (BOOL)start);
+    FireEvent(kPCommunication, kPCommunicationVts, Self(), (BOOL)start);
     const HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
     if (start) {
         if (waitRequest == 1) {
@@ -489,62 +380,23 @@ void CKestrovaPCtrl::OnCommunication(int start, int waitRequest) {
     if (waitRequest == 1) ::SetCursor(arrow);
 }
 
-void CKestrovaPCtrl::OnLock(int lock) {
-    FireEvent(kPLock, VTS_DISPATCH VTS_BOOL, Self(), (BOOL)lock);
-}
-
 void CKestrovaPCtrl::OnClose(Xe_Form*) {}
 
 void CKestrovaPCtrl::OnClosing(int*) {}
-
-void CKestrovaPCtrl::OnExitApplication() {
-    FireEvent(kPExitApplication, VTS_NONE);
-}
-
-void CKestrovaPCtrl::OnError(int code, Xe_WString message) {
-    FireEvent(kPPlatformError, VTS_DISPATCH VTS_I4 VTS_BSTR, Self(), (LONG)code, P(message));
-}
-
-void CKestrovaPCtrl::OnAddLog(Xe_WString text, int) {
-    FireEvent(kPAddLogView, VTS_DISPATCH VTS_BSTR, Self(), P(text));
-}
 
 LONG CKestrovaPCtrl::OnCapture(int) {
     return 0;
 }
 
-void CKestrovaPCtrl::OnShowStatusBar(int show) {
-    FireEvent(kPShowStatusBar, VTS_DISPATCH VTS_BOOL, Self(), (BOOL)show);
-}
-
-void CKestrovaPCtrl::OnShowTitleBar(int show) {
-    FireEvent(kPShowTitleBar, VTS_DISPATCH VTS_BOOL, Self(), (BOOL)show);
-}
-
 void CKestrovaPCtrl::OnFormSize(Xe_Form*, int, int, int) {}
-
-void CKestrovaPCtrl::FireElement(DISPID event, const Xe_DOMElement* element) {
-    CXeAxDom* dom = CXeAxDom::Create(element);
-    FireEvent(event, VTS_DISPATCH, dom->GetDispatch());
-    dom->GetDispatch()->Release();
-}
 
 void CKestrovaPCtrl::OnLoadMenu(const Xe_DOMElement* menu, Xe_WString url, Xe_WString fullUrl, Xe_WString font) {
     CXeAxDom* dom = CXeAxDom::Create(menu);
-    FireEvent(kPLoadMenu, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR, dom->GetDispatch(), P(url), P(fullUrl),
-              P(font));
+    FireEvent(kPLoadMenu, kPLoadMenuVts, dom->GetDispatch(), W(url), W(fullUrl), W(font));
     dom->GetDispatch()->Release();
 }
 
 void CKestrovaPCtrl::OnFormMenu(const Xe_DOMElement*) {}
-
-void CKestrovaPCtrl::OnMDIInfo(const Xe_DOMElement* info) {
-    FireElement(kPMDIInfo, info);
-}
-
-void CKestrovaPCtrl::OnDockInfo(const Xe_DOMElement* dockBars) {
-    FireElement(kPDockInfo, dockBars);
-}
 
 void CKestrovaPCtrl::OnUnloadMenu() {}
 
@@ -553,10 +405,8 @@ void CKestrovaPCtrl::OnDialog(Xe_Form* form, Xe_WString url, Xe_WString argument
     VARIANT answer;
     VariantInit(&answer);
     BOOL handled = FALSE;
-    FireEvent(kPDialog,
-              VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_PVARIANT VTS_PBOOL,
-              Self(), P(url), P(argument), P(openStyle), (LONG)left, (LONG)top, (LONG)width, (LONG)height,
-              &answer, &handled);
+    FireEvent(kPDialog, kPDialogVts, Self(), W(url), W(argument), W(openStyle), (LONG)left,
+              (LONG)top, (LONG)width, (LONG)height, &answer, &handled);
     if (!handled)
         result = (LONG)1;
     else if (V_VT(&answer) != VT_EMPTY)
@@ -568,9 +418,8 @@ LONG CKestrovaPCtrl::OnOpen(Xe_Form*, Xe_WString url, Xe_WString argument, int w
                             Xe_WString openStyle, int left, int top, Xe_Variant& result) {
     BOOL handled = FALSE;
     LONG answer = 0;
-    FireEvent(kPOpen, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_PBOOL VTS_PI4,
-              Self(), P(url), P(argument), P(openStyle), (LONG)left, (LONG)top, (LONG)width, (LONG)height,
-              &handled, &answer);
+    FireEvent(kPOpen, kPOpenVts, Self(), W(url), W(argument), W(openStyle), (LONG)left, (LONG)top,
+              (LONG)width, (LONG)height, &handled, &answer);
     result = handled ? answer : (LONG)1;
     return 0;
 }
@@ -579,73 +428,19 @@ LONG CKestrovaPCtrl::OnNewWindow(Xe_Form*, Xe_WString windowId, Xe_WString url, 
                                  int height, Xe_WString openStyle, int left, int top, Xe_Variant& result) {
     BOOL handled = FALSE;
     LONG answer = 0;
-    FireEvent(kPNewWindow,
-              VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_PBOOL VTS_PI4,
-              Self(), P(windowId), P(url), P(argument), P(openStyle), (LONG)left, (LONG)top, (LONG)width,
-              (LONG)height, &handled, &answer);
+    FireEvent(kPNewWindow, kPNewWindowVts, Self(), W(windowId), W(url), W(argument), W(openStyle),
+              (LONG)left, (LONG)top, (LONG)width, (LONG)height, &handled, &answer);
     result = answer;
     return handled ? 0 : -1;
-}
-
-LONG CKestrovaPCtrl::OnNewWindowEx(Xe_Form*, Xe_WString windowId, Xe_WString startUrl, Xe_WString sessionUrl,
-                                   Xe_WString url, Xe_WString argument, int width, int height,
-                                   Xe_WString openStyle, int left, int top, Xe_Variant& result) {
-    BOOL handled = FALSE;
-    LONG answer = 0;
-    FireEvent(kPNewWindowEx,
-              VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4
-                  VTS_PBOOL VTS_PI4,
-              Self(), P(windowId), P(startUrl), P(sessionUrl), P(url), P(argument), P(openStyle), (LONG)left,
-              (LONG)top, (LONG)width, (LONG)height, &handled, &answer);
-    result = answer;
-    return handled ? 0 : -1;
-}
-
-LONG CKestrovaPCtrl::OnArrangeWindow(Xe_Form*, Xe_WString arrangeStyle) {
-    FireEvent(kPArrangeWindow, VTS_DISPATCH VTS_BSTR, Self(), P(arrangeStyle));
-    return 0;
-}
-
-void CKestrovaPCtrl::OnEnableMenuItem(Xe_Form*, Xe_WString itemId, int enabled) {
-    FireEvent(kPEnableMenuItem, VTS_BSTR VTS_BOOL, P(itemId), (BOOL)enabled);
-}
-
-LONG CKestrovaPCtrl::OnGetPosition(Xe_WString name) {
-    LONG value = 0;
-    FireEvent(kPGetPosition, VTS_BSTR VTS_PI4, P(name), &value);
-    return value;
-}
-
-void CKestrovaPCtrl::OnSetPosition(Xe_WString name, int value) {
-    FireEvent(kPSetPosition, VTS_BSTR VTS_I4, P(name), (LONG)value);
-}
-
-void CKestrovaPCtrl::OnGetTitle(Xe_Variant& result) {
-    BSTR title = nullptr;
-    FireEvent(kPGetTitle, VTS_PBSTR, &title);
-    result = Xe_WString(title ? (const WCHAR*)title : u"");
-    SysFreeString(title);
-}
-
-void CKestrovaPCtrl::OnSetTitle(Xe_WString title) {
-    FireEvent(kPSetTitle, VTS_BSTR, P(title));
-}
-
-LONG CKestrovaPCtrl::OnSetWindowPosition(int left, int top, int width, int height) {
-    FireEvent(kPSetWindowPosition, VTS_I4 VTS_I4 VTS_I4 VTS_I4, (LONG)left, (LONG)top, (LONG)width, (LONG)height);
-    return 1;
 }
 
 LONG CKestrovaPCtrl::OnGetPlatformInfo(const Xe_Variant& type, const Xe_Variant& subType, Xe_Variant& result) {
     BSTR answer = nullptr;
-    FireEvent(kPGetPlatformInfo, VTS_BSTR VTS_BSTR VTS_PBSTR, P(ValueText(type)), P(ValueText(subType)), &answer);
+    FireEvent(kPGetPlatformInfo, kPGetPlatformInfoVts, W(ValueText(type)), W(ValueText(subType)),
+              &answer);
     result = Xe_WString(answer ? (const WCHAR*)answer : u"");
     SysFreeString(answer);
     return 1;
-}
-
-void CKestrovaPCtrl::OnUserNotify(int id, const WCHAR* message) {
-    FireEvent(kPUserNotify, VTS_I4 VTS_BSTR, (LONG)id, message ? message : u"");
 }
 
 LONG CKestrovaPCtrl::OnCallEvent(XE_SENDMSG& message, Xe_Container* container) {
@@ -658,55 +453,23 @@ LONG CKestrovaPCtrl::OnCallEvent(XE_SENDMSG& message, Xe_Container* container) {
 LONG CKestrovaPCtrl::OnAlert(Xe_WString, Xe_WString message) {
     Xe_WString text = message;
     if (text.GetLength() > kAlertLimit) text = text.Left(kAlertLimit) + u"...";
-    MessageBoxW(::GetActiveWindow(), P(text), nullptr, MB_ICONINFORMATION);
+    MessageBoxW(::GetActiveWindow(), W(text), nullptr, MB_ICONINFORMATION);
     return 0;
 }
 
 LONG CKestrovaPCtrl::OnConfirm(Xe_WString, Xe_WString message, Xe_Variant& result) {
-    const int answer = MessageBoxW(::GetActiveWindow(), P(message), nullptr, MB_ICONINFORMATION | MB_OKCANCEL);
+    const int answer =
+        MessageBoxW(::GetActiveWindow(), W(message), nullptr, MB_ICONINFORMATION | MB_OKCANCEL);
     result = (LONG)(answer == IDOK ? 1 : 0);
     return 0;
-}
-
-void CKestrovaPCtrl::OnChangedGlobalInfo(Xe_WString kind, Xe_WString value) {
-    FireEvent(kPChangedGlobalInfo, VTS_BSTR VTS_BSTR, P(kind), P(value));
 }
 
 void CKestrovaPCtrl::OnBeforeClose(int*) {}
 
 void CKestrovaPCtrl::OnBeforeExitApplication(int* flag) {
     BOOL allowed = TRUE;
-    FireEvent(kPBeforeExitApplication, VTS_PBOOL, &allowed);
+    FireEvent(kPBeforeExitApplication, kPBeforeExitApplicationVts, &allowed);
     if (flag) *flag = allowed ? 1 : 0;
-}
-
-LONG CKestrovaPCtrl::OnAddFrame(Xe_Form*, Xe_WString frameId, Xe_WString initialUrl, int left, int top, int width,
-                                int height, Xe_WString align, int index, int subIndex, Xe_WString style,
-                                Xe_Variant& result) {
-    BOOL handled = FALSE;
-    LONG answer = 0;
-    FireEvent(kPAddFrame,
-              VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_BSTR VTS_I4 VTS_I4 VTS_BSTR VTS_PBOOL
-                  VTS_PI4,
-              Self(), P(frameId), P(initialUrl), (LONG)left, (LONG)top, (LONG)width, (LONG)height, P(align),
-              (LONG)index, (LONG)subIndex, P(style), &handled, &answer);
-    result = answer;
-    return handled ? 0 : -1;
-}
-
-LONG CKestrovaPCtrl::OnAddFrameEx(Xe_Form*, Xe_WString frameId, Xe_WString startUrl, Xe_WString sessionUrl,
-                                  Xe_WString initialUrl, int left, int top, int width, int height,
-                                  Xe_WString align, int index, int subIndex, Xe_WString style,
-                                  Xe_Variant& result) {
-    BOOL handled = FALSE;
-    LONG answer = 0;
-    FireEvent(kPAddFrameEx,
-              VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_BSTR VTS_I4 VTS_I4
-                  VTS_BSTR VTS_PBOOL VTS_PI4,
-              Self(), P(frameId), P(startUrl), P(sessionUrl), P(initialUrl), (LONG)left, (LONG)top, (LONG)width,
-              (LONG)height, P(align), (LONG)index, (LONG)subIndex, P(style), &handled, &answer);
-    result = answer;
-    return handled ? 0 : -1;
 }
 
 // ---- the property page

@@ -7,9 +7,9 @@
 #include <xeport/mfcctl.h>
 
 #include "hosts/KestrovaX/KestrovaXCtrl.h"
-#include "hosts/KestrovaX/Xe_PlatformEventOverrides.h"
+#include "hosts/KestrovaX/KestrovaXForwarding.h"
 
-class CKestrovaPCtrl : public COleControl, public Xe_PlatformEventHandler {
+class CKestrovaPCtrl : public COleControl, public Xe_HostEventForwarder {
     DECLARE_DYNCREATE(CKestrovaPCtrl)
 
 public:
@@ -56,8 +56,9 @@ public:
     LONG ReservedMethod(LPCOLESTR method, const VARIANT& args, VARIANT* result);
     LPUNKNOWN GetPlatformOleControl();
 
-    // ---- Xe_PlatformEventHandler
-    XE_PLATFORM_EVENT_HANDLER_OVERRIDES
+    // ---- the platform's notifications the control handles itself (the rest:
+    // Xe_HostEventForwarder)
+    XE_HOST_CONTROL_OVERRIDES
 
 protected:
     int OnCreate(LPCREATESTRUCTW cs);
@@ -67,7 +68,6 @@ protected:
 
 private:
     IDispatch* Self() { return GetIDispatch(FALSE); }
-    void FireElement(DISPID event, const Xe_DOMElement* element);
     // A message of the catalogue with one argument, raised as the application's error.
     static void RaiseError(Xe_PlatformGlobal* global, int code, const Xe_WString& argument, int line);
 };

@@ -9,6 +9,7 @@
 
 #include "hosts/KestrovaX/KestrovaXApp.h"
 #include "hosts/KestrovaX/KestrovaXControls.h"
+#include "hosts/KestrovaX/KestrovaXInterfaces.h"
 #include "hosts/KestrovaX/KestrovaXIds.h"
 #include "hosts/KestrovaX/KestrovaXResource.h"
 #include "XePlatformLib/Xe_AxDispatch.h"
@@ -18,11 +19,14 @@
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "XeBaseLib/Xe_StrList.h"
+#include "XeClassLib/Xe_MsgCodes.h"
+
+using namespace kestrovax::xevents;
 
 namespace {
 
 const char kSource[] = "KestrovaXCtl";
-constexpr int kReturnValueFailed = (int)0x83b01202;
+constexpr int kReturnValueFailed = XE_MSG_DIALOG_RETURN_VALUE;
 
 std::u16string U16(const Xe_WString& s) {
     return s.IsEmpty() ? std::u16string() : std::u16string((const WCHAR*)s, (size_t)s.GetLength());
@@ -71,154 +75,25 @@ ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 BEGIN_DISPATCH_MAP(CKestrovaXCtrl, COleControl)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "Key", 1, GetKey, SetKey, VT_BSTR)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "StartXML", 2, GetStartXML, SetStartXML, VT_BSTR)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "InitURL", 3, GetInitURL, SetInitURL, VT_BSTR)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "ScriptPath", 4, GetScriptPath, SetScriptPath, VT_BSTR)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "HostHWnd", 5, GetHostHWnd, SetHostHWnd, VT_I4)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "ComponentPath", 6, GetComponentPath, SetComponentPath, VT_BSTR)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "Redraw", 7, GetRedrawFlag, SetRedrawFlag, VT_BOOL)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "ConnectRetry", 8, GetConnectRetry, SetConnectRetry, VT_I2)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "WaitTimeInterval", 9, GetWaitTimeInterval, SetWaitTimeInterval,
-                    VT_I2)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "RealMode", 10, GetRealMode, SetRealMode, VT_BOOL)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "TraceMode", 11, GetTraceMode, SetTraceMode, VT_BOOL)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "RetValue", 12, GetRetValue, SetNotSupported, VT_VARIANT)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "SessionURL", 13, GetSessionURL, SetSessionURL, VT_BSTR)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "AutoSize", 14, GetAutoSize, SetAutoSize, VT_BOOL)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "SessionWindow", 15, GetSessionWindow, SetSessionWindow,
-                    VT_BOOL)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "EnableScroll", 16, GetEnableScroll, SetEnableScroll, VT_BOOL)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "ID", 17, GetID, SetID, VT_BSTR)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "SiteKey", 18, GetSiteKey, SetSiteKey, VT_BSTR)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "WantAllKeys", 19, GetWantAllKeys, SetWantAllKeys, VT_BOOL)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "IEHandleFlag", 20, GetIEHandleFlag, SetIEHandleFlag, VT_BOOL)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "InitBKText", 21, GetInitBKText, SetInitBKText, VT_BSTR)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "IECloseFlag", 22, GetIECloseFlag, SetIECloseFlag, VT_BOOL)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "IERetValue", 23, GetIERetValue, SetIERetValue, VT_VARIANT)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "SDI", 24, GetNotSupported, SetSDI, VT_BOOL)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "IPlatformGlobal", 25, GetIPlatformGlobal, SetIPlatformGlobal,
-                    VT_UNKNOWN)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "QuickTabsImage", 26, GetQuickTabsImage, SetQuickTabsImage,
-                    VT_BSTR)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "QuickTabsImageLayout", 27, GetQuickTabsImageLayout,
-                    SetQuickTabsImageLayout, VT_BSTR)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "QuickTabsText", 28, GetQuickTabsText, SetQuickTabsText,
-                    VT_BSTR)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "QuickTabsTextAlign", 29, GetQuickTabsTextAlign,
-                    SetQuickTabsTextAlign, VT_BSTR)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "QuickTabsTextFont", 30, GetQuickTabsTextFont,
-                    SetQuickTabsTextFont, VT_BSTR)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "DoRun", 31, DoRun, VT_EMPTY, VTS_NONE)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "SetGlobalVariableValue", 32, SetGlobalVariableValue, VT_BOOL,
-                 VTS_BSTR VTS_BSTR)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "GetGlobalVariableValue", 33, GetGlobalVariableValue, VT_BSTR,
-                 VTS_BSTR)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "GetSelectedURL", 34, GetSelectedURL, VT_BSTR, VTS_NONE)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "GetSelectedSource", 35, GetSelectedSource, VT_BSTR, VTS_NONE)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "Stop", 36, Stop, VT_EMPTY, VTS_NONE)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "Reload", 37, Reload, VT_EMPTY, VTS_NONE)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "SetVariable", 38, SetVariable, VT_I4, VTS_BSTR)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "GetFormNo", 39, GetFormNo, VT_I4, VTS_NONE)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "SetParentForm", 40, SetParentForm, VT_EMPTY, VTS_I4)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "AddChildForm", 41, AddChildForm, VT_EMPTY, VTS_I4)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "GetWidth", 42, GetWidth, VT_I4, VTS_NONE)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "GetHeight", 43, GetHeight, VT_I4, VTS_NONE)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "CallScript", 44, CallScript, VT_BOOL, VTS_BSTR)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "IsDestroyWindow", 45, IsDestroyWindow, VT_BOOL, VTS_NONE)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "Close", 46, Close, VT_BOOL, VTS_NONE)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "ResetPosition", 47, ResetPosition, VT_EMPTY, VTS_NONE)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "IsSessionSuccess", 48, IsSessionSuccess, VT_BOOL, VTS_NONE)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "CreateBitmap", 49, CreateBitmap, VT_DISPATCH, VTS_BSTR)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "DestroyBitmap", 50, DestroyBitmap, VT_BOOL, VTS_DISPATCH)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "GetIconPath", 51, GetIconPath, VT_BSTR, VTS_NONE)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "SetActivate", 52, SetActivate, VT_EMPTY, VTS_BOOL)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "GetColorValue", 53, GetColorValue, VT_I4, VTS_BSTR VTS_BOOL)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "Exit", 54, Exit, VT_BOOL, VTS_NONE)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "GetDialogClientAreaAdjustWidth", 55,
-                 GetDialogClientAreaAdjustWidth, VT_I4, VTS_BOOL VTS_BOOL VTS_BOOL)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "GetDialogClientAreaAdjustHeight", 56,
-                 GetDialogClientAreaAdjustHeight, VT_I4, VTS_BOOL VTS_BOOL VTS_BOOL)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "SetMDIStatus", 57, SetMDIStatus, VT_EMPTY, VTS_BSTR)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "CallEvent", 58, CallEvent, VT_EMPTY,
-                 VTS_BSTR VTS_VARIANT VTS_PVARIANT)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "GetDescription", 59, GetDescription, VT_BSTR, VTS_NONE)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "ReservedMethod", 60, ReservedMethod, VT_I4,
-                 VTS_BSTR VTS_VARIANT VTS_PVARIANT)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "SetFormOpenType", 61, SetFormOpenType, VT_EMPTY, VTS_BSTR)
-DISP_PROPERTY_EX_ID(CKestrovaXCtrl, "ExeValue", 62, GetExeValue, SetExeValue, VT_BSTR)
-DISP_FUNCTION_ID(CKestrovaXCtrl, "AboutBox", DISPID_ABOUTBOX, AboutBox, VT_EMPTY, VTS_NONE)
-DISP_STOCKPROP_READYSTATE()
-DISP_STOCKPROP_HWND()
+#define XE_HOST_CLASS CKestrovaXCtrl
+#define XE_ARG XE_HOST_VTS_P
+XE_HOST_DISPATCH_MAP_ROWS(KESTROVAX_MEMBERS)
+#undef XE_ARG
+#undef XE_HOST_CLASS
 END_DISPATCH_MAP()
 
 // The events in the order of their identifiers, the two stock ones last.
 BEGIN_EVENT_MAP(CKestrovaXCtrl, COleControl)
-EVENT_CUSTOM_ID("FormSize", 1, FireFormSize, VTS_DISPATCH VTS_I4 VTS_I4 VTS_PBOOL)
-EVENT_CUSTOM_ID("ShowStatusBar", 2, FireShowStatusBar, VTS_DISPATCH VTS_BOOL)
-EVENT_CUSTOM_ID("TitleChange", 3, FireTitleChange, VTS_DISPATCH VTS_BSTR)
-EVENT_CUSTOM_ID("StatusTextChange", 4, FireStatusTextChange, VTS_DISPATCH VTS_BSTR)
-EVENT_CUSTOM_ID("NewWindow", 5, FireNewWindow,
-                VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4
-                    VTS_PBOOL VTS_PI4)
-EVENT_CUSTOM_ID("Open", 6, FireOpen,
-                VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_PBOOL
-                    VTS_PI4)
-EVENT_CUSTOM_ID("Dialog", 7, FireDialog,
-                VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_PVARIANT
-                    VTS_PBOOL)
-EVENT_CUSTOM_ID("BeforeNavigate", 8, FireBeforeNavigate, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR)
-EVENT_CUSTOM_ID("Close", 9, FireClose, VTS_DISPATCH VTS_PBOOL)
-EVENT_CUSTOM_ID("Lock", 10, FireLock, VTS_DISPATCH VTS_BOOL)
-EVENT_CUSTOM_ID("NavigateComplete", 11, FireNavigateComplete,
-                VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR)
-EVENT_CUSTOM_ID("UnloadMenu", 12, FireUnloadMenu, VTS_DISPATCH)
-EVENT_CUSTOM_ID("AddLogView", 13, FireAddLogView, VTS_DISPATCH VTS_BSTR)
-EVENT_CUSTOM_ID("Communication", 14, FireCommunication, VTS_DISPATCH VTS_BOOL)
-EVENT_CUSTOM_ID("ShowTitleBar", 15, FireShowTitleBar, VTS_DISPATCH VTS_BOOL)
-EVENT_CUSTOM_ID("Initialize", 16, FireInitialize, VTS_PI4)
-EVENT_CUSTOM_ID("Closing", 17, FireClosing, VTS_PBOOL)
-EVENT_CUSTOM_ID("RButtonDown", 18, FireRButtonDown, VTS_DISPATCH VTS_I4 VTS_I4 VTS_I4)
-EVENT_CUSTOM_ID("LoadCompleted", 19, FireLoadCompleted, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR)
-EVENT_CUSTOM_ID("LoadMenu", 20, FireLoadMenu, VTS_DISPATCH)
-EVENT_CUSTOM_ID("FormMenu", 21, FireFormMenu, VTS_DISPATCH)
-EVENT_CUSTOM_ID("CurrentPoint", 22, FireCurrentPoint, VTS_I4 VTS_I4)
-EVENT_CUSTOM_ID("UserNotify", 23, FireUserNotify, VTS_I4 VTS_BSTR)
-EVENT_CUSTOM_ID("MDIInfo", 24, FireMDIInfo, VTS_DISPATCH)
-EVENT_CUSTOM_ID("PlatformError", 25, FirePlatformError, VTS_DISPATCH VTS_I4 VTS_BSTR)
-EVENT_CUSTOM_ID("DockInfo", 26, FireDockInfo, VTS_DISPATCH)
-EVENT_CUSTOM_ID("RButtonUp", 27, FireRButtonUp, VTS_DISPATCH VTS_I4 VTS_I4 VTS_I4)
-EVENT_CUSTOM_ID("NewWindowEx", 28, FireNewWindowEx,
-                VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4
-                    VTS_I4 VTS_I4 VTS_PBOOL VTS_PI4)
-EVENT_CUSTOM_ID("Activate", 29, FireActivate, VTS_NONE)
-EVENT_CUSTOM_ID("ExitApplication", 30, FireExitApplication, VTS_NONE)
-EVENT_CUSTOM_ID("ArrangeWindow", 31, FireArrangeWindow, VTS_DISPATCH VTS_BSTR)
-EVENT_CUSTOM_ID("Visible", 32, FireVisible, VTS_BOOL)
-EVENT_CUSTOM_ID("EnableMenuItem", 33, FireEnableMenuItem, VTS_BSTR VTS_BOOL)
-EVENT_CUSTOM_ID("GetPosition", 34, FireGetPosition, VTS_BSTR VTS_PI4)
-EVENT_CUSTOM_ID("SetPosition", 35, FireSetPosition, VTS_BSTR VTS_I4)
-EVENT_CUSTOM_ID("SetWindowPosition", 36, FireSetWindowPosition, VTS_I4 VTS_I4 VTS_I4 VTS_I4)
-EVENT_CUSTOM_ID("GetPlatformInfo", 37, FireGetPlatformInfo, VTS_BSTR VTS_BSTR VTS_PBSTR)
-EVENT_CUSTOM_ID("GetTitle", 38, FireGetTitle, VTS_PBSTR)
-EVENT_CUSTOM_ID("SetTitle", 39, FireSetTitle, VTS_BSTR)
-EVENT_CUSTOM_ID("ChangedGlobalInfo", 40, FireChangedGlobalInfo, VTS_BSTR VTS_BSTR)
-EVENT_CUSTOM_ID("ReservedEvent", 41, FireReservedEvent, VTS_BSTR VTS_VARIANT VTS_PVARIANT)
-EVENT_CUSTOM_ID("BeforeClose", 43, FireBeforeClose, VTS_PBOOL)
-EVENT_CUSTOM_ID("BeforeExitApplication", 44, FireBeforeExitApplication, VTS_PBOOL)
-EVENT_CUSTOM_ID("AddFrame", 45, FireAddFrame,
-                VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_BSTR VTS_I4 VTS_I4
-                    VTS_BSTR VTS_PBOOL VTS_PI4)
-EVENT_CUSTOM_ID("AddFrameEx", 46, FireAddFrameEx,
-                VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4
-                    VTS_BSTR VTS_I4 VTS_I4 VTS_BSTR VTS_PBOOL VTS_PI4)
-EVENT_STOCK_READYSTATECHANGE()
-EVENT_STOCK_MOUSEMOVE()
+#define XE_ARG XE_HOST_VTS_P
+XE_HOST_EVENT_MAP_ROWS(KESTROVAX_EVENTS)
+XE_HOST_EVENT_MAP_STOCK(KESTROVAX_EVENTS)
+#undef XE_ARG
 END_EVENT_MAP()
 
 // ---- life
 
-CKestrovaXCtrl::CKestrovaXCtrl() : m_strInitBKText(u"KestrovaX 3.2") {
+CKestrovaXCtrl::CKestrovaXCtrl()
+    : Xe_HostEventForwarder(*this, FormControlEvents(), kSource), m_strInitBKText(u"KestrovaX 3.2") {
     InitializeIIDs(&DIID__DKestrovaX, &DIID__DKestrovaXEvents);
 }
 
@@ -238,10 +113,6 @@ DWORD CKestrovaXCtrl::GetControlFlags() {
 IDispatch* CKestrovaXCtrl::Self() {
     return GetIDispatch(FALSE);
 }
-
-namespace {
-constexpr DISPID kEvInitialize = 16;
-} // namespace
 
 int CKestrovaXCtrl::OnCreate(LPCREATESTRUCTW cs) {
     XeSetUpControlModule();
@@ -263,7 +134,7 @@ int CKestrovaXCtrl::OnCreate(LPCREATESTRUCTW cs) {
         m_bCreated = TRUE;
         // The host may name its own window here; anything that names none is ignored.
         LONG hostWindow = 0;
-        FireEvent(kEvInitialize, VTS_PI4, &hostWindow);
+        FireEvent(kEvInitialize, kEvInitializeVts, &hostWindow);
         const HWND named = (HWND)(INT_PTR)hostWindow;
         if (named && ::IsWindow(named)) m_hHostHWnd = named;
         OnActivateInPlace(TRUE, nullptr);

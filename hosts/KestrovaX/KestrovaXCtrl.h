@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "hosts/KestrovaX/KestrovaXForwarding.h"
 #include "hosts/KestrovaX/KestrovaXPaths.h"
 #include "hosts/KestrovaX/XeQuickTabs.h"
 #include "hosts/KestrovaX/Xe_PlatformEventOverrides.h"
@@ -29,7 +30,7 @@ int XeHostedAccelerator(HWND stop, MSG* msg, HWND* found);
 // Posted to the control window when the application exits: the form goes.
 #define XE_WM_KESTROVAX_RELEASEFORM 0x709
 
-class CKestrovaXCtrl : public COleControl, public Xe_PlatformEventHandler, public Xe_KestrovaPaths {
+class CKestrovaXCtrl : public COleControl, public Xe_HostEventForwarder, public Xe_KestrovaPaths {
     DECLARE_DYNCREATE(CKestrovaXCtrl)
 
 public:
@@ -75,7 +76,6 @@ public:
     void FireActivate();
     void FireVisible(BOOL show);
     void FireLButtonDown(LONG flags, LONG x, LONG y);
-    void FirePlatformError(LONG code, const Xe_WString& text);
 
     // The site name a site key decodes to: its Base64 bytes read as UTF-16 text, up to a
     // NUL or half the byte count.
@@ -129,9 +129,19 @@ public:
     // "Resource" setting of the instance names, read again for each window.
     void ReadWindowIcons();
 
-    // ---- Xe_PlatformEventHandler
-    XE_PLATFORM_EVENT_HANDLER_OVERRIDES
+    // ---- the platform's notifications the control handles itself or with steps of
+    // its own (the rest: Xe_HostEventForwarder)
+    void OnLoadCompleted(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) override;
+    void OnNavigateComplete(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) override;
+    void OnExitApplication() override;
+    void OnAddLog(Xe_WString text, int kind) override;
+    XE_HOST_CONTROL_OVERRIDES
 
+protected:
+    // The host's answers to the forwarded window requests are for the application.
+    void BeforeHostRequest() override;
+
+public:
 protected:
     // ---- properties (dispatch identifiers 1 to 30, 62)
     std::u16string GetKey();
@@ -265,7 +275,6 @@ private:
     void SizeTopForm();
     int AskPermission(DISPID event);
     void WriteTrace(const Xe_WString& text);
-    void FireElement(DISPID event, const Xe_DOMElement* element);
     void SelectContext(Xe_Container* context);
     int Box(const Xe_WString& text, UINT type);
 

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+#include "hosts/KestrovaX/KestrovaXInterfaces.h"
+#include "hosts/KestrovaX/KestrovaXText.h"
 #include "hosts/KestrovaX/XeAxDom.h"
 #include "XeBaseLib/Xe_CodePage.h"
 #include "XePlatformLib/Xe_Container.h"
@@ -27,61 +29,10 @@
 
 using kestrovax::Xe_PlatformDialog;
 
+using kestrovax::W;
+using namespace kestrovax::xevents;
+
 namespace {
-
-const char kSource[] = "KestrovaXCtl";
-
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
-
-// The dispatch identifiers of the events raised here.
-enum : DISPID {
-    kEvFormSize = 1,
-    kEvShowStatusBar = 2,
-    kEvStatusTextChange = 4,
-    kEvNewWindow = 5,
-    kEvOpen = 6,
-    kEvDialog = 7,
-    kEvBeforeNavigate = 8,
-    kEvClose = 9,
-    kEvLock = 10,
-    kEvNavigateComplete = 11,
-    kEvUnloadMenu = 12,
-    kEvAddLogView = 13,
-    kEvCommunication = 14,
-    kEvShowTitleBar = 15,
-    kEvClosing = 17,
-    kEvLoadCompleted = 19,
-    kEvLoadMenu = 20,
-    kEvFormMenu = 21,
-    kEvUserNotify = 23,
-    kEvMDIInfo = 24,
-    kEvDockInfo = 26,
-    kEvNewWindowEx = 28,
-    kEvExitApplication = 30,
-    kEvArrangeWindow = 31,
-    kEvEnableMenuItem = 33,
-    kEvGetPosition = 34,
-    kEvSetPosition = 35,
-    kEvSetWindowPosition = 36,
-    kEvGetPlatformInfo = 37,
-    kEvGetTitle = 38,
-    kEvSetTitle = 39,
-    kEvChangedGlobalInfo = 40,
-    kEvBeforeClose = 43,
-    kEvBeforeExitApplication = 44,
-    kEvAddFrame = 45,
-    kEvAddFrameEx = 46,
-    kEvRButtonDown = 18,
-    kEvCurrentPoint = 22,
-    kEvPlatformError = 25,
-    kEvRButtonUp = 27,
-    kEvActivate = 29,
-    kEvVisible = 32,
-    kEvReservedEvent = 41,
-    kEvLButtonDown = 42,
-};
 
 // While the control runs a modal dialog: the application's focus state, and the bit
 // of its form's dialog state.
@@ -115,66 +66,43 @@ Xe_WString WithCrLf(const Xe_WString& text) {
 // ---- events raised for the form and its window
 
 void CKestrovaXCtrl::FireStatusTextChange(const Xe_WString& text) {
-    FireEvent(kEvStatusTextChange, VTS_DISPATCH VTS_BSTR, Self(), W(text));
+    FireEvent(kEvStatusTextChange, kEvStatusTextChangeVts, Self(), W(text));
 }
 
 void CKestrovaXCtrl::FireCurrentPoint(LONG x, LONG y) {
-    FireEvent(kEvCurrentPoint, VTS_I4 VTS_I4, x, y);
+    FireEvent(kEvCurrentPoint, kEvCurrentPointVts, x, y);
 }
 
 void CKestrovaXCtrl::FireRButtonDown(LONG flags, LONG x, LONG y) {
-    FireEvent(kEvRButtonDown, VTS_DISPATCH VTS_I4 VTS_I4 VTS_I4, Self(), flags, x, y);
+    FireEvent(kEvRButtonDown, kEvRButtonDownVts, Self(), flags, x, y);
 }
 
 void CKestrovaXCtrl::FireRButtonUp(LONG flags, LONG x, LONG y) {
-    FireEvent(kEvRButtonUp, VTS_DISPATCH VTS_I4 VTS_I4 VTS_I4, Self(), flags, x, y);
+    FireEvent(kEvRButtonUp, kEvRButtonUpVts, Self(), flags, x, y);
 }
 
 void CKestrovaXCtrl::FireActivate() {
-    FireEvent(kEvActivate, VTS_NONE);
+    FireEvent(kEvActivate, kEvActivateVts);
 }
 
 void CKestrovaXCtrl::FireVisible(BOOL show) {
-    FireEvent(kEvVisible, VTS_BOOL, show);
+    FireEvent(kEvVisible, kEvVisibleVts, show);
 }
 
 void CKestrovaXCtrl::FireLButtonDown(LONG flags, LONG x, LONG y) {
-    FireEvent(kEvLButtonDown, VTS_DISPATCH VTS_I4 VTS_I4 VTS_I4, Self(), flags, x, y);
-}
-
-void CKestrovaXCtrl::FirePlatformError(LONG code, const Xe_WString& text) {
-    FireEvent(kEvPlatformError, VTS_DISPATCH VTS_I4 VTS_BSTR, Self(), code, W(text));
+    FireEvent(kEvLButtonDown, kEvLButtonDownVts, Self(), flags, x, y);
 }
 
 void CKestrovaXCtrl::FireReservedEvent(LPCWSTR eventName, const VARIANT& args, VARIANT* result) {
-    FireEvent(kEvReservedEvent, VTS_BSTR VTS_VARIANT VTS_PVARIANT, eventName ? eventName : u"",
-              &args, result);
+    FireEvent(kEvReservedEvent, kEvReservedEventVts, eventName ? eventName : u"", &args, result);
 }
-
-// ---- the load failure: PlatformError with the result's last code and its text
-
-void CKestrovaXCtrl::OnLoadFail(Xe_WString, Xe_WString, Xe_Result result) {
-    if (result.Count() == 0)
-        result.AddMsg(result.GetLastCode(), kSource, __LINE__, (const WCHAR*)nullptr);
-    Xe_WString text;
-    Xe_MsgView view;
-    view.GetMsgStr(XeGetLocaleCP(), text, &result, 2, u':', 0, 0);
-    FirePlatformError(result.GetLastCode(), text);
-}
-
 
 // ---- navigation and loading
-
-void CKestrovaXCtrl::OnBeforeNavigate(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) {
-    FireEvent(kEvBeforeNavigate, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR, Self(), W(kind), W(url),
-              W(resolvedUrl));
-}
 
 void CKestrovaXCtrl::OnLoadCompleted(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) {
     if (kind.CompareNoCase(u"PellForm") == 0 && m_pForm && m_hWnd && url == m_pForm->GetFormURL())
         SizeTopForm();
-    FireEvent(kEvLoadCompleted, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR, Self(), W(kind), W(url),
-              W(resolvedUrl));
+    Xe_HostEventForwarder::OnLoadCompleted(kind, url, resolvedUrl);
 }
 
 // The top form takes the control's place: its own size when the control sizes itself
@@ -196,25 +124,20 @@ void CKestrovaXCtrl::OnNavigateComplete(Xe_WString kind, Xe_WString url, Xe_WStr
     OnActivateInPlace(TRUE, nullptr);
     if (m_pForm)
         if (Xe_Component* first = m_pForm->GetFirstComponent(1)) first->OnSetFocus();
-    FireEvent(kEvNavigateComplete, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR, Self(), W(kind), W(url),
-              W(resolvedUrl));
+    Xe_HostEventForwarder::OnNavigateComplete(kind, url, resolvedUrl);
 }
 
 void CKestrovaXCtrl::OnCommunication(int busy, int) {
-    FireEvent(kEvCommunication, VTS_DISPATCH VTS_BOOL, Self(), (BOOL)busy);
+    FireEvent(kEvCommunication, kEvCommunicationVts, Self(), (BOOL)busy);
     m_bBusy = busy == 1;
     ::SetCursor(::LoadCursorW(nullptr, busy == 1 ? IDC_WAIT : IDC_ARROW));
-}
-
-void CKestrovaXCtrl::OnLock(int lock) {
-    FireEvent(kEvLock, VTS_DISPATCH VTS_BOOL, Self(), (BOOL)lock);
 }
 
 // ---- closing and the end of the application
 
 void CKestrovaXCtrl::OnClose(Xe_Form*) {
     BOOL handled = TRUE;
-    FireEvent(kEvClose, VTS_DISPATCH VTS_PBOOL, Self(), &handled);
+    FireEvent(kEvClose, kEvCloseVts, Self(), &handled);
 }
 
 // The host may refuse by the by-reference flag or, from a page, by clearing
@@ -247,18 +170,14 @@ void CKestrovaXCtrl::OnExitApplication() {
         m_pForm->Idle();
     }
     if (m_hWnd) ::PostMessageW(m_hWnd, XE_WM_KESTROVAX_RELEASEFORM, 0, 0);
-    FireEvent(kEvExitApplication, VTS_NONE);
+    Xe_HostEventForwarder::OnExitApplication();
 }
 
 // ---- errors, logging, capture
 
-void CKestrovaXCtrl::OnError(int code, Xe_WString message) {
-    FirePlatformError(code, message);
-}
-
 void CKestrovaXCtrl::OnAddLog(Xe_WString text, int) {
     if (IsInHtmlDocument()) WriteTrace(text);
-    if (FAILED(FireEvent(kEvAddLogView, VTS_DISPATCH VTS_BSTR, Self(), W(text))))
+    if (FAILED(FireEvent(kEvAddLogView, kEvAddLogViewVts, Self(), W(text))))
         MessageBoxW(m_hWnd, u"AddLog Fail: Invalid Parameters or Data is Too Big", nullptr, MB_OK);
 }
 
@@ -298,20 +217,12 @@ LONG CKestrovaXCtrl::OnCapture(int on) {
 
 // ---- bars, size, menus
 
-void CKestrovaXCtrl::OnShowStatusBar(int show) {
-    FireEvent(kEvShowStatusBar, VTS_DISPATCH VTS_BOOL, Self(), (BOOL)show);
-}
-
-void CKestrovaXCtrl::OnShowTitleBar(int show) {
-    FireEvent(kEvShowTitleBar, VTS_DISPATCH VTS_BOOL, Self(), (BOOL)show);
-}
-
 void CKestrovaXCtrl::OnFormSize(Xe_Form*, int, int width, int height) {
     if (!m_bAutoSize) return;
     if (m_nResizeGuard == 0) {
         m_nResizeGuard = 2;
         BOOL go = TRUE;
-        FireEvent(kEvFormSize, VTS_DISPATCH VTS_I4 VTS_I4 VTS_PBOOL, Self(), (LONG)width, (LONG)height, &go);
+        FireEvent(kEvFormSize, kEvFormSizeVts, Self(), (LONG)width, (LONG)height, &go);
         m_nResizeGuard = 0;
         if (!go) return;
     }
@@ -319,14 +230,6 @@ void CKestrovaXCtrl::OnFormSize(Xe_Form*, int, int width, int height) {
     SetRectInContainer(&rect);
     if (m_hWnd) ::MoveWindow(m_hWnd, 0, 0, width, height, TRUE);
     if (m_pForm) m_pForm->InitWindowRect();
-}
-
-// The element goes to the host in a wrapper of its own, which the host may keep.
-void CKestrovaXCtrl::FireElement(DISPID event, const Xe_DOMElement* element) {
-    auto* dom = new CXeAxDom;
-    dom->SetElement(element);
-    FireEvent(event, VTS_DISPATCH, dom->GetIDispatch(FALSE));
-    dom->GetIDispatch(FALSE)->Release();
 }
 
 void CKestrovaXCtrl::OnLoadMenu(const Xe_DOMElement* menu, Xe_WString, Xe_WString, Xe_WString) {
@@ -337,16 +240,8 @@ void CKestrovaXCtrl::OnFormMenu(const Xe_DOMElement* menu) {
     FireElement(kEvFormMenu, menu);
 }
 
-void CKestrovaXCtrl::OnMDIInfo(const Xe_DOMElement* info) {
-    FireElement(kEvMDIInfo, info);
-}
-
-void CKestrovaXCtrl::OnDockInfo(const Xe_DOMElement* dockBars) {
-    FireElement(kEvDockInfo, dockBars);
-}
-
 void CKestrovaXCtrl::OnUnloadMenu() {
-    FireEvent(kEvUnloadMenu, VTS_DISPATCH, Self());
+    FireEvent(kEvUnloadMenu, kEvUnloadMenuVts, Self());
 }
 
 // ---- windows the platform asks for
@@ -355,14 +250,17 @@ void CKestrovaXCtrl::SelectContext(Xe_Container* context) {
     if (m_pForm) m_pForm->m_pSelectedContext = context;
 }
 
+void CKestrovaXCtrl::BeforeHostRequest() {
+    SelectContext(m_pPlatformGlobal);
+}
+
 BOOL CKestrovaXCtrl::RaiseDialog(Xe_Container* context, const Xe_WString& url, const Xe_WString& argument,
                                  int width, int height, const Xe_WString& openStyle, int left, int top,
                                  VARIANT* answer) {
     SelectContext(context);
     BOOL handled = FALSE;
-    FireEvent(kEvDialog, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_PVARIANT VTS_PBOOL,
-              Self(), W(url), W(argument), W(openStyle), (LONG)left, (LONG)top, (LONG)width, (LONG)height, answer,
-              &handled);
+    FireEvent(kEvDialog, kEvDialogVts, Self(), W(url), W(argument), W(openStyle), (LONG)left,
+              (LONG)top, (LONG)width, (LONG)height, answer, &handled);
     return handled;
 }
 
@@ -371,9 +269,8 @@ BOOL CKestrovaXCtrl::RaiseOpen(Xe_Container* context, const Xe_WString& url, con
                                LONG* hostResult) {
     SelectContext(context);
     BOOL handled = FALSE;
-    FireEvent(kEvOpen, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_PBOOL VTS_PI4,
-              Self(), W(url), W(argument), W(openStyle), (LONG)left, (LONG)top, (LONG)width, (LONG)height,
-              &handled, hostResult);
+    FireEvent(kEvOpen, kEvOpenVts, Self(), W(url), W(argument), W(openStyle), (LONG)left, (LONG)top,
+              (LONG)width, (LONG)height, &handled, hostResult);
     return handled;
 }
 
@@ -474,10 +371,8 @@ LONG CKestrovaXCtrl::RaiseNewWindow(Xe_Container* context, const Xe_WString& win
     SelectContext(context);
     BOOL handled = FALSE;
     LONG hostResult = 0;
-    FireEvent(kEvNewWindow,
-              VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_PBOOL VTS_PI4,
-              Self(), W(windowId), W(url), W(argument), W(openStyle), (LONG)left, (LONG)top, (LONG)width,
-              (LONG)height, &handled, &hostResult);
+    FireEvent(kEvNewWindow, kEvNewWindowVts, Self(), W(windowId), W(url), W(argument), W(openStyle),
+              (LONG)left, (LONG)top, (LONG)width, (LONG)height, &handled, &hostResult);
     return HandledResult(handled, hostResult, result);
 }
 
@@ -488,97 +383,17 @@ LONG CKestrovaXCtrl::OnNewWindow(Xe_Form*, Xe_WString windowId, Xe_WString url, 
     return RaiseNewWindow(m_pPlatformGlobal, windowId, url, argument, width, height, openStyle, left, top, result);
 }
 
-LONG CKestrovaXCtrl::OnNewWindowEx(Xe_Form*, Xe_WString windowId, Xe_WString startUrl, Xe_WString sessionUrl,
-                                   Xe_WString url, Xe_WString argument, int width, int height,
-                                   Xe_WString openStyle, int left, int top, Xe_Variant& result) {
-    SelectContext(m_pPlatformGlobal);
-    BOOL handled = FALSE;
-    LONG hostResult = 0;
-    FireEvent(kEvNewWindowEx,
-              VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4
-                  VTS_PBOOL VTS_PI4,
-              Self(), W(windowId), W(startUrl), W(sessionUrl), W(url), W(argument), W(openStyle), (LONG)left,
-              (LONG)top, (LONG)width, (LONG)height, &handled, &hostResult);
-    return HandledResult(handled, hostResult, result);
-}
-
-LONG CKestrovaXCtrl::OnAddFrame(Xe_Form*, Xe_WString frameId, Xe_WString initialUrl, int left, int top,
-                                int width, int height, Xe_WString align, int index, int subIndex,
-                                Xe_WString style, Xe_Variant& result) {
-    SelectContext(m_pPlatformGlobal);
-    BOOL handled = FALSE;
-    LONG hostResult = 0;
-    FireEvent(kEvAddFrame,
-              VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_BSTR VTS_I4 VTS_I4 VTS_BSTR
-                  VTS_PBOOL VTS_PI4,
-              Self(), W(frameId), W(initialUrl), (LONG)left, (LONG)top, (LONG)width, (LONG)height, W(align),
-              (LONG)index, (LONG)subIndex, W(style), &handled, &hostResult);
-    return HandledResult(handled, hostResult, result);
-}
-
-LONG CKestrovaXCtrl::OnAddFrameEx(Xe_Form*, Xe_WString frameId, Xe_WString startUrl, Xe_WString sessionUrl,
-                                  Xe_WString initialUrl, int left, int top, int width, int height,
-                                  Xe_WString align, int index, int subIndex, Xe_WString style,
-                                  Xe_Variant& result) {
-    SelectContext(m_pPlatformGlobal);
-    BOOL handled = FALSE;
-    LONG hostResult = 0;
-    FireEvent(kEvAddFrameEx,
-              VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_BSTR VTS_I4
-                  VTS_I4 VTS_BSTR VTS_PBOOL VTS_PI4,
-              Self(), W(frameId), W(startUrl), W(sessionUrl), W(initialUrl), (LONG)left, (LONG)top,
-              (LONG)width, (LONG)height, W(align), (LONG)index, (LONG)subIndex, W(style), &handled,
-              &hostResult);
-    return HandledResult(handled, hostResult, result);
-}
-
 void CKestrovaXCtrl::RaiseArrangeWindow(Xe_Container* context, const Xe_WString& arrangeStyle) {
     SelectContext(context);
-    FireEvent(kEvArrangeWindow, VTS_DISPATCH VTS_BSTR, Self(), W(arrangeStyle));
-}
-
-LONG CKestrovaXCtrl::OnArrangeWindow(Xe_Form*, Xe_WString arrangeStyle) {
-    RaiseArrangeWindow(m_pPlatformGlobal, arrangeStyle);
-    return 0;
+    FireEvent(kEvArrangeWindow, kEvArrangeWindowVts, Self(), W(arrangeStyle));
 }
 
 void CKestrovaXCtrl::RaiseEnableMenuItem(Xe_Container* context, const Xe_WString& itemId, int enabled) {
     SelectContext(context);
-    FireEvent(kEvEnableMenuItem, VTS_BSTR VTS_BOOL, W(itemId), (BOOL)enabled);
-}
-
-void CKestrovaXCtrl::OnEnableMenuItem(Xe_Form*, Xe_WString itemId, int enabled) {
-    RaiseEnableMenuItem(m_pPlatformGlobal, itemId, enabled);
+    FireEvent(kEvEnableMenuItem, kEvEnableMenuItemVts, W(itemId), (BOOL)enabled);
 }
 
 // ---- positions, titles, platform information
-
-LONG CKestrovaXCtrl::OnGetPosition(Xe_WString name) {
-    LONG value = 0;
-    FireEvent(kEvGetPosition, VTS_BSTR VTS_PI4, W(name), &value);
-    return value;
-}
-
-void CKestrovaXCtrl::OnSetPosition(Xe_WString name, int value) {
-    FireEvent(kEvSetPosition, VTS_BSTR VTS_I4, W(name), (LONG)value);
-}
-
-void CKestrovaXCtrl::OnGetTitle(Xe_Variant& result) {
-    BSTR title = nullptr;
-    FireEvent(kEvGetTitle, VTS_PBSTR, &title);
-    result = Xe_WString(title ? (const WCHAR*)title : u"");
-    SysFreeString(title);
-}
-
-void CKestrovaXCtrl::OnSetTitle(Xe_WString title) {
-    FireEvent(kEvSetTitle, VTS_BSTR, W(title));
-}
-
-LONG CKestrovaXCtrl::OnSetWindowPosition(int left, int top, int width, int height) {
-    FireEvent(kEvSetWindowPosition, VTS_I4 VTS_I4 VTS_I4 VTS_I4, (LONG)left, (LONG)top, (LONG)width,
-              (LONG)height);
-    return 1;
-}
 
 namespace {
 Xe_WString TextOf(const Xe_Variant& v) {
@@ -590,7 +405,8 @@ Xe_WString TextOf(const Xe_Variant& v) {
 
 LONG CKestrovaXCtrl::OnGetPlatformInfo(const Xe_Variant& type, const Xe_Variant& subType, Xe_Variant& result) {
     BSTR answer = nullptr;
-    FireEvent(kEvGetPlatformInfo, VTS_BSTR VTS_BSTR VTS_PBSTR, W(TextOf(type)), W(TextOf(subType)), &answer);
+    FireEvent(kEvGetPlatformInfo, kEvGetPlatformInfoVts, W(TextOf(type)), W(TextOf(subType)),
+              &answer);
     const WCHAR* text = answer ? (const WCHAR*)answer : u"";
     if (m_pForm && m_pForm->GetOpenTypeText().CompareNoCase(u"dockbar") == 0)
         result = text;
@@ -600,16 +416,8 @@ LONG CKestrovaXCtrl::OnGetPlatformInfo(const Xe_Variant& type, const Xe_Variant&
     return 1;
 }
 
-void CKestrovaXCtrl::OnUserNotify(int id, const WCHAR* message) {
-    FireEvent(kEvUserNotify, VTS_I4 VTS_BSTR, (LONG)id, message ? message : u"");
-}
-
 LONG CKestrovaXCtrl::OnCallEvent(XE_SENDMSG& message, Xe_Container* container) {
     return container ? container->FireCallbackEvent(message) : -1;
-}
-
-void CKestrovaXCtrl::OnChangedGlobalInfo(Xe_WString kind, Xe_WString value) {
-    FireEvent(kEvChangedGlobalInfo, VTS_BSTR VTS_BSTR, W(kind), W(value));
 }
 
 // ---- message boxes

@@ -14,11 +14,12 @@
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "XePlatformLib/Xe_Registry.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 const char kSource[] = "KestrovaXCtl";
-constexpr int kEndedByError = (int)0x83b03027;
+constexpr int kEndedByError = XE_MSG_APPLICATION_ENDS;
 constexpr int kMaxPath = 260;
 
 bool EndsWithSeparator(const Xe_WString& s) {

@@ -19,13 +19,14 @@
 #include "hosts/KestrovaX/Xe_KestrovaWin32Form.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 constexpr int kFormOnError = 2;
 constexpr int kFormOnMouseDown = 99918;
 constexpr int kFormOnMouseUp = 99919;
-constexpr LONG kEscapeStops = (LONG)0x83b01301;
+constexpr LONG kEscapeStops = XE_MSG_TRANSACTION_ESCAPED;
 const char16_t kEscapeStopsText[] = u"Transaction이 Esc Key에 의해 중단됩니다.";
 
 // The platform global's focus-state bits that keep the verb's focus where it is, and

@@ -13,22 +13,22 @@
 
 #include "hosts/KestrovaX/KestrovaXCtrl.h"
 #include "XePlatformLib/Xe_CommBase.h"
+#include "hosts/KestrovaX/KestrovaXText.h"
 #include "hosts/KestrovaX/Xe_KestrovaWin32Form.h"
 #include "XeClassLib/Xe_MessageList.h"
 #include "XePlatformLib/Xe_PlatformEventHandler.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_MsgCodes.h"
+
+using kestrovax::W;
 
 namespace {
 
 const char kSource[] = "Xe_KestrovaForm";
-constexpr int kExecFailed = (int)0x83b01201;
+constexpr int kExecFailed = XE_MSG_EXECPROC_FAILED;
 // A message box shows at most this much of an alert.
 constexpr int kAlertLimit = 4096;
-
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
 
 HWND HandleOf(Xe_FormWin32* window) {
     return window ? window->GetSafeHwnd() : nullptr;

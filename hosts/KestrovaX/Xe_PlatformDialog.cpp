@@ -18,12 +18,12 @@
 #include "XePlatformLib/Xe_Container.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_MsgCodes.h"
+#include "hosts/KestrovaX/KestrovaXText.h"
+
+using kestrovax::W;
 
 namespace {
-
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
 
 HWND HandleOf(const CWnd* w) {
     return w && w->m_hWnd && ::IsWindow(w->m_hWnd) ? w->m_hWnd : nullptr;
@@ -399,7 +399,7 @@ int Xe_PlatformDialog::RouteReturnOrEscape(MSG* msg, bool locked) {
     if (key != VK_RETURN && key != VK_ESCAPE) return -1;
     if (key == VK_ESCAPE) {
         Xe_VariantList args;
-        args.Add(Xe_Variant((LONG)0x83b01301));
+        args.Add(Xe_Variant(XE_MSG_TRANSACTION_ESCAPED));
         args.Add(Xe_Variant(u"Transaction이 Esc Key에 의해 중단됩니다."));
         Xe_Variant answer;
         m_form.FireEvent(2, &args, &answer);

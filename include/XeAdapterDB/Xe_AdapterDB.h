@@ -31,45 +31,47 @@ class Xe_AdapterDB;
 constexpr int XE_ADAPTERDB_VERSION = 10000;
 
 // Codes of the adapters (texts in the message catalogue).
-constexpr int XE_DBERR_DB = (int)0x81a50101;             // DB error occurred.
-constexpr int XE_DBERR_NO_CURSOR_NAME = (int)0x81a50110; // CURSOR name has not been input.
-constexpr int XE_DBERR_BAD_CURSOR = (int)0x81a50111;     // Invalid CURSOR.
-constexpr int XE_DBERR_NO_STATEMENT = (int)0x81a50112;   // SQL statement has not been input.
-constexpr int XE_DBERR_NOT_QUERY = (int)0x81a50113;      // It is not QUERY SQL statement.
-constexpr int XE_DBERR_BIND = (int)0x81a50114;           // Binding Variables … failure.
-constexpr int XE_DBERR_NO_VALUE = (int)0x81a50115;       // Cannot find Input value …[ID=%s]
-constexpr int XE_DBERR_NO_COLUMN = (int)0x81a50116;      // Appropriate Column … does not exist.
-constexpr int XE_DBERR_PREPARE = (int)0x81a50119;        // failed to PREPARE SQL statement.
-constexpr int XE_DBERR_EXECUTE_STMT = (int)0x81a50123;   // failed to execute SQL statement.
-constexpr int XE_DBERR_RESULT_DATASET = (int)0x81a50124; // failed to create DATASET …
-constexpr int XE_DBERR_FETCH = (int)0x81a50126;          // failed to FETCH data.
-constexpr int XE_DBERR_NO_USER = (int)0x81a50129;        // USERNAME has not been input.
-constexpr int XE_DBERR_DRIVER = (int)0x81a50130;         // DB error[Error:%s]%s
-constexpr int XE_DBERR_CONNECT = (int)0x81a50131;        // failed to connect to DataBase.
-constexpr int XE_DBERR_DISCONNECT = (int)0x81a50132;     // failed to end DataBase.
-constexpr int XE_DBERR_COMMIT = (int)0x81a50133;         // Commit failure.
-constexpr int XE_DBERR_ROLLBACK = (int)0x81a50134;       // Rollback failure.
-constexpr int XE_DBERR_OPEN_CURSOR = (int)0x81a50135;    // failed to Open Cursor. Cursor_NM[%s]
-constexpr int XE_DBERR_CREATE_CURSOR = (int)0x81a50136;  // failed to create Cursor.
-constexpr int XE_DBERR_QUERY = (int)0x81a50137;          // failed to execute SQL Query statement.
-constexpr int XE_DBERR_EXECUTE = (int)0x81a50138;        // failed to execute SQL.
-constexpr int XE_DBERR_BIND_TYPE = (int)0x81a50139; // Variables to BIND does not exist. Var_ID[%s]
-constexpr int XE_DBERR_LAYOUT = (int)0x81a50140;    // failed to create Layout …
-constexpr int XE_DBERR_PREPARE_CURSOR = (int)0x81a50141;       // PrepareCursor failure.
-constexpr int XE_DBERR_NOT_CONNECTED = (int)0x81a50142;        // Not connected to DataBase.
-constexpr int XE_DBERR_BEGIN = (int)0x81a50143;                // failed to begin Transaction.
-constexpr int XE_DBERR_NO_DB_NAME = (int)0x81a50144;           // cannot find DataBase name. …
-constexpr int XE_DBERR_BEFORE = (int)0x81a50145;               // The process before SQL operation.
-constexpr int XE_DBERR_NO_RESULT = (int)0x81a50146;            // There is no SQL operation result.
-constexpr int XE_DBERR_NO_CONNECTION_STRING = (int)0x81a50147; // Connection String Empty.
-constexpr int XE_DBERR_INDEX_INFO = (int)0x81a50148;  // Fail to get infomation table index.
-constexpr int XE_DBERR_COLUMN_LIST = (int)0x81a50149; // Fail to get column list.
-constexpr int XE_DBERR_PRIMARY_KEY = (int)0x81a50150; // Fail to get infomation primary key.
-constexpr int XE_DBERR_INSERT = (int)0x81a50151;      // Fail to execute insert query.
-constexpr int XE_DBERR_UPDATE = (int)0x81a50152;      // Fail to execute update query.
-constexpr int XE_DBERR_DELETE = (int)0x81a50153;      // Fail to execute delete query.
-constexpr int XE_DBERR_NO_INPUT = (int)0x81a50154;    // Fail to get input dataset.
-constexpr int XE_DBERR_NO_DATASET = (int)0x81000111;  // dataset not found.[%s]
+constexpr int XE_DBERR_DB = XE_MSG_DB_ERROR;                      // DB error occurred.
+constexpr int XE_DBERR_NO_CURSOR_NAME = XE_MSG_DB_NO_CURSOR_NAME; // CURSOR name has not been input.
+constexpr int XE_DBERR_BAD_CURSOR = XE_MSG_DB_BAD_CURSOR;         // Invalid CURSOR.
+constexpr int XE_DBERR_NO_STATEMENT = XE_MSG_DB_NO_STATEMENT; // SQL statement has not been input.
+constexpr int XE_DBERR_NOT_QUERY = XE_MSG_DB_NOT_QUERY;       // It is not QUERY SQL statement.
+constexpr int XE_DBERR_BIND = XE_MSG_DB_BIND;                 // Binding Variables … failure.
+constexpr int XE_DBERR_NO_VALUE = XE_MSG_DB_NO_VALUE;         // Cannot find Input value …[ID=%s]
+constexpr int XE_DBERR_NO_COLUMN = XE_MSG_DB_NO_COLUMN; // Appropriate Column … does not exist.
+constexpr int XE_DBERR_PREPARE = XE_MSG_DB_PREPARE;     // failed to PREPARE SQL statement.
+constexpr int XE_DBERR_EXECUTE_STMT = XE_MSG_DB_EXECUTE_STMT; // failed to execute SQL statement.
+constexpr int XE_DBERR_RESULT_DATASET = XE_MSG_DB_RESULT_DATASET; // failed to create DATASET …
+constexpr int XE_DBERR_FETCH = XE_MSG_DB_FETCH;                   // failed to FETCH data.
+constexpr int XE_DBERR_NO_USER = XE_MSG_DB_NO_USER;               // USERNAME has not been input.
+constexpr int XE_DBERR_DRIVER = XE_MSG_DB_DRIVER;                 // DB error[Error:%s]%s
+constexpr int XE_DBERR_CONNECT = XE_MSG_DB_CONNECT;               // failed to connect to DataBase.
+constexpr int XE_DBERR_DISCONNECT = XE_MSG_DB_DISCONNECT;         // failed to end DataBase.
+constexpr int XE_DBERR_COMMIT = XE_MSG_DB_COMMIT;                 // Commit failure.
+constexpr int XE_DBERR_ROLLBACK = XE_MSG_DB_ROLLBACK;             // Rollback failure.
+constexpr int XE_DBERR_OPEN_CURSOR = XE_MSG_DB_OPEN_CURSOR; // failed to Open Cursor. Cursor_NM[%s]
+constexpr int XE_DBERR_CREATE_CURSOR = XE_MSG_DB_CREATE_CURSOR; // failed to create Cursor.
+constexpr int XE_DBERR_QUERY = XE_MSG_DB_QUERY;     // failed to execute SQL Query statement.
+constexpr int XE_DBERR_EXECUTE = XE_MSG_DB_EXECUTE; // failed to execute SQL.
+constexpr int XE_DBERR_BIND_TYPE =
+    XE_MSG_DB_BIND_TYPE;                          // Variables to BIND does not exist. Var_ID[%s]
+constexpr int XE_DBERR_LAYOUT = XE_MSG_DB_LAYOUT; // failed to create Layout …
+constexpr int XE_DBERR_PREPARE_CURSOR = XE_MSG_DB_PREPARE_CURSOR; // PrepareCursor failure.
+constexpr int XE_DBERR_NOT_CONNECTED = XE_MSG_DB_NOT_CONNECTED;   // Not connected to DataBase.
+constexpr int XE_DBERR_BEGIN = XE_MSG_DB_BEGIN;                   // failed to begin Transaction.
+constexpr int XE_DBERR_NO_DB_NAME = XE_MSG_DB_NO_DB_NAME;         // cannot find DataBase name. …
+constexpr int XE_DBERR_BEFORE = XE_MSG_DB_BEFORE;       // The process before SQL operation.
+constexpr int XE_DBERR_NO_RESULT = XE_MSG_DB_NO_RESULT; // There is no SQL operation result.
+constexpr int XE_DBERR_NO_CONNECTION_STRING =
+    XE_MSG_DB_NO_CONNECTION_STRING;                           // Connection String Empty.
+constexpr int XE_DBERR_INDEX_INFO = XE_MSG_DB_INDEX_INFO;     // Fail to get infomation table index.
+constexpr int XE_DBERR_COLUMN_LIST = XE_MSG_DB_COLUMN_LIST;   // Fail to get column list.
+constexpr int XE_DBERR_PRIMARY_KEY = XE_MSG_DB_PRIMARY_KEY;   // Fail to get infomation primary key.
+constexpr int XE_DBERR_INSERT = XE_MSG_DB_INSERT;             // Fail to execute insert query.
+constexpr int XE_DBERR_UPDATE = XE_MSG_DB_UPDATE;             // Fail to execute update query.
+constexpr int XE_DBERR_DELETE = XE_MSG_DB_DELETE;             // Fail to execute delete query.
+constexpr int XE_DBERR_NO_INPUT = XE_MSG_DB_NO_INPUT;         // Fail to get input dataset.
+constexpr int XE_DBERR_NO_DATASET = XE_MSG_DATASET_NOT_FOUND; // dataset not found.[%s]
 
 // The end of a result, as FetchCursor and Fetch answer it.
 constexpr int XE_DB_NO_DATA = 100;

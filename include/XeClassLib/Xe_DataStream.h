@@ -10,6 +10,7 @@
 #include "XeClassLib/Xe_SAXIterator.h"
 #include "XeClassLib/Xe_Variable.h"
 #include "XeBaseLib/Xe_WString.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 // Reading phases shared by the stream readers and the incremental readers.
 enum : int {
@@ -23,7 +24,7 @@ enum : int {
 };
 
 // dataCount below 1 in a stream's header.
-constexpr int XE_ERR_DATACOUNT = (int)0x83B10209u;
+constexpr int XE_ERR_DATACOUNT = XE_MSG_DATA_COUNT;
 
 // ---- binary stream (a version below 4000 writes the first layout)
 XE_CLASS_API int XeBinStreamSave(const Xe_VariableList& variables, Xe_DatasetList& datasets,

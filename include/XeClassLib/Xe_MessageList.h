@@ -22,6 +22,7 @@
 
 #include "XeBaseLib/Xe_AString.h"
 #include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 #include "XeClassLib/Xe_ClassDefs.h"
 #include "XeBaseLib/Xe_ObjList.h"
 #include "XeBaseLib/Xe_StrList.h"
@@ -33,10 +34,9 @@ class Xe_Result;
 
 // ---------------------------------------------------------------- result codes
 
-// The start mark written by Xe_Result::MarkStart.
-constexpr int XE_MSG_START_MARK = 0x30000000;
-// The one code outside the class scheme: a yes/no question to the user.
-constexpr int XE_MSG_QUESTION_YESNO = 0x00000065;
+// The codes are the catalogue's (XE_MSG_<NAME>): the start mark written by
+// Xe_Result::MarkStart is XE_MSG_START_MARK, and XE_MSG_QUESTION_YESNO, a yes/no question
+// to the user, is the one code outside the class scheme.
 
 // Parts of a code.
 constexpr int XeMsgClass(int code) {

@@ -33,21 +33,6 @@ class Xe_Result;
         return 0;                                                                                  \
     }
 
-// The four margin properties of a component that keeps them as m_nMargins (left, top,
-// right, bottom) and changes one through its SetMargin(index, value).
-#define XE_COM_MARGIN_PROPERTY(cls, name, index)                                                   \
-    LONG cls::get_##name(const Xe_VariantList*, Xe_Variant& result) {                              \
-        return XeComAnswer(result, m_nMargins[index]);                                             \
-    }                                                                                              \
-    LONG cls::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                         \
-        return SetMargin(index, value);                                                            \
-    }
-#define XE_COM_MARGIN_PROPERTIES(cls)                                                              \
-    XE_COM_MARGIN_PROPERTY(cls, LeftMargin, 0)                                                     \
-    XE_COM_MARGIN_PROPERTY(cls, TopMargin, 1)                                                      \
-    XE_COM_MARGIN_PROPERTY(cls, RightMargin, 2)                                                    \
-    XE_COM_MARGIN_PROPERTY(cls, BottomMargin, 3)
-
 // A component's window object W (an ATL window with Orphan, DestroyControl and
 // CreateControl) and the framework wrapper the component base keeps as the window.
 // Once its window exists the object deletes itself after the window's final message,

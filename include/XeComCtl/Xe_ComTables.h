@@ -17,11 +17,14 @@
 #pragma once
 
 #include <atomic>
+#include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <xeport/assert.h>
 
+#include "XeComCtl/Xe_ComEvents.h"
 #include "XePlatformLib/Xe_Component.h"
 #include "XeScriptLib/Xe_ExprMember.h"
 
@@ -38,17 +41,6 @@
 #define XE_COM_DECLARE_METHOD(name)                                                                \
     LONG method_##name(const Xe_VariantList* args, Xe_Variant& result)
 
-// Event ids the form-type tables take from the form; ids below 1000 belong to one class.
-enum : int {
-    XE_COM_EVENT_ONINIT = 0,
-    XE_COM_EVENT_ONLOADCOMPLETED = 1,
-    XE_COM_EVENT_ONERROR = 2,
-    XE_COM_EVENT_ONUNLOADCOMPLETED = 3,
-    XE_COM_EVENT_ONTIMER = 5,
-    XE_COM_EVENT_ONDROPDOWN = 9,
-    XE_COM_EVENT_ONCLOSEUP = 10,
-};
-
 // Where a written row takes its words from.
 enum class Xe_ComRowFrom {
     Own,       // written whole
@@ -64,6 +56,48 @@ enum class Xe_ComDefaults {
     Base,    // the base's table as it stands
     Library, // BorderColor "-1"; Font, FontName and FontSize empty
     Common,  // Library, and BkColor described "BkColor Property"
+};
+
+// How a property's value is read: one parser a value kind.
+enum class Xe_ComParse : unsigned char {
+    Unset,    // not stated: the table test names the row
+    Text,     // the text as given, equal by code units
+    Word,     // a name as given, equal by code units without regard to case
+    Collated, // a name as given, equal as the run-time locale collates, without case
+    Choice,   // one of the row's choices, kept as given, equal without regard to case
+    Bool,     // "TRUE" or "1" in any case is on
+    BoolText, // Bool, answered as "TRUE" or "FALSE"
+    NotFalse, // on unless "FALSE" or "0"
+    Number,   // the integer of the value
+    Colour,   // a colour (XeComParseColour)
+    Align,    // Left, Center, Right (XeComParseAlign)
+    VAlign,   // Top, Middle, Bottom (XeComParseVAlign)
+    Font,     // a font description
+};
+
+// What setting a property changes on the component's window.
+enum class Xe_ComEffect : unsigned char {
+    Unset,   // not stated: the table test names the row
+    Stored,  // kept; read when the window is made or painted next
+    Repaint, // the window painted again
+    Restyle, // window style bits, at creation and on a change
+    Apply,   // the class's apply step, run at creation and on a change
+    Base,    // the component base's setter applies it
+    Own,     // a setter with a body of its own
+};
+
+// What a property row tells of itself beside the engine's row.
+struct Xe_ComPropFacts {
+    const WCHAR* name;
+    int valueKind;
+    Xe_ComParse parse;
+    Xe_ComEffect effect;
+    unsigned when; // XE_COM_ON_CHANGE... (Xe_ComRows.h)
+    const WCHAR* defaultText;
+    bool hasSetter;
+    bool made;                             // the accessors are made from the row (Xe_ComRows.h)
+    DWORD style;                           // window style bits a style row turns on
+    int (*styleOn)(const Xe_Object& self); // whether they are on
 };
 
 // One written property row: where it comes from and what it changes.
@@ -111,11 +145,37 @@ public:
         m_set |= kGroup;
         return *this;
     }
+    // What the setter parses and changes, and when it may change it.
+    Xe_ComWrittenProp& Parse(Xe_ComParse parse) {
+        m_parse = parse;
+        return *this;
+    }
+    Xe_ComWrittenProp& Effect(Xe_ComEffect effect) {
+        m_effect = effect;
+        return *this;
+    }
+    Xe_ComWrittenProp& When(unsigned when) {
+        m_when = when;
+        return *this;
+    }
+    // The accessors are made from the row, not written by hand.
+    Xe_ComWrittenProp& Made() {
+        m_made = true;
+        return *this;
+    }
+    // The window style bits the row turns on while reader says so.
+    Xe_ComWrittenProp& Style(DWORD bits, int (*on)(const Xe_Object&)) {
+        m_style = bits;
+        m_styleOn = on;
+        return *this;
+    }
 
     Xe_ComRowFrom From() const { return m_from; }
     const WCHAR* Name() const { return m_name; }
     // Lays the stated words over a row.
     void ApplyTo(_EXPR_OBJPROP_INFO& row) const;
+    // What the row tells of itself, once built into row.
+    Xe_ComPropFacts Facts(const _EXPR_OBJPROP_INFO& row) const;
 
 private:
     enum : unsigned {
@@ -139,6 +199,12 @@ private:
     const WCHAR* m_default = u"";
     const WCHAR* m_description = u"";
     int m_group = 0;
+    Xe_ComParse m_parse = Xe_ComParse::Unset;
+    Xe_ComEffect m_effect = Xe_ComEffect::Unset;
+    unsigned m_when = 0;
+    bool m_made = false;
+    DWORD m_style = 0;
+    int (*m_styleOn)(const Xe_Object&) = nullptr;
 };
 
 // A common row of the component base (its own table, then the base members that
@@ -146,6 +212,35 @@ private:
 inline Xe_ComWrittenProp XeComBaseProp(const WCHAR* name) {
     return Xe_ComWrittenProp(Xe_ComRowFrom::Component, name);
 }
+// Names of common rows that most tables list together, in this order.
+namespace XeComRowsOf {
+inline constexpr const WCHAR* Place[] = {u"Left", u"Top", u"Right", u"Bottom", u"Width", u"Height"};
+inline constexpr const WCHAR* Font[] = {u"Font", u"FontName", u"FontSize", u"DisplayFontName",
+                                        u"DisplayFontSize"};
+inline constexpr const WCHAR* Frame[] = {u"BorderColor", u"DkShadowColor", u"Hilight3dColor",
+                                         u"Face3dColor", u"ShadowColor"};
+inline constexpr const WCHAR* Drag[] = {u"DragMode", u"DropMode", u"DragImageID"};
+} // namespace XeComRowsOf
+
+// One name or a run of names of common rows.
+class Xe_ComNameRun {
+public:
+    constexpr Xe_ComNameRun(const WCHAR* name) : m_names(nullptr), m_one(name), m_count(1) {}
+    template <size_t N>
+    constexpr Xe_ComNameRun(const WCHAR* const (&names)[N])
+        : m_names(names), m_one(nullptr), m_count(N) {}
+    size_t Count() const { return m_count; }
+    const WCHAR* At(size_t i) const { return m_names ? m_names[i] : m_one; }
+
+private:
+    const WCHAR* const* m_names;
+    const WCHAR* m_one;
+    size_t m_count;
+};
+
+// The common rows of the component base of the names, in order.
+std::vector<Xe_ComWrittenProp> XeComBaseProps(std::initializer_list<Xe_ComNameRun> names);
+
 // A row of the form's members as sub-forms publish it: DomainID, Scroll, Status, Ver,
 // Url, SyncContents, Contents, PidAttrib, WorkArea, Title.
 inline Xe_ComWrittenProp XeComFormProp(const WCHAR* name) {
@@ -211,15 +306,19 @@ Xe_ComWrittenMethod XeComOwnMethod(const WCHAR* name, Xe_Object::Xe_MethodFunc m
 // The written of that name in a list, for a table written as another one changed; the
 // name must be there.
 Xe_ComWrittenProp& XeComWritten(std::vector<Xe_ComWrittenProp>& rows, const WCHAR* name);
-// The usage text of an event row changed in a list of rows.
-void XeComChangeUsage(std::vector<_EXPR_OBJEVENT_INFO>& rows, const WCHAR* name,
-                      const WCHAR* usage);
+// The row of the same name in a list of event rows replaced by the row given.
+void XeComReplaceEvent(std::vector<_EXPR_OBJEVENT_INFO>& rows, const _EXPR_OBJEVENT_INFO& row);
 
 // The rows as the library loads them; a name that is no common row leaves an empty
 // row, which the check names.
 std::vector<_EXPR_OBJPROP_INFO> XeComBuildProps(const std::vector<Xe_ComWrittenProp>& rows,
                                                 Xe_ComDefaults defaults);
 std::vector<_EXPR_OBJMETHOD_INFO> XeComBuildMethods(const std::vector<Xe_ComWrittenMethod>& rows);
+// What the written rows tell of themselves, built into rows (in written order).
+std::vector<Xe_ComPropFacts> XeComBuildFacts(const std::vector<Xe_ComWrittenProp>& written,
+                                             const std::vector<_EXPR_OBJPROP_INFO>& rows);
+// The parser of a row's value kind, for rows that state none.
+Xe_ComParse XeComParseOfKind(int valueKind);
 
 // What is wrong with a table, or the empty text: the count its class gives, every
 // name of 1 to 31 units, no two names alike without regard to case.
@@ -227,11 +326,15 @@ std::string XeComCheckRows(const _EXPR_OBJPROP_INFO* rows, int count, int expect
 std::string XeComCheckRows(const _EXPR_OBJMETHOD_INFO* rows, int count, int expected);
 std::string XeComCheckRows(const _EXPR_OBJEVENT_INFO* rows, int count, int expected);
 
+// The kind of rows a table holds.
+enum class Xe_ComRowKind { Properties, Methods, Events };
+
 // What every table of the library tells about itself; the tables list themselves as
 // they are made.
 class Xe_ComTableInfo {
 public:
     const char* Owner() const { return m_owner; }
+    Xe_ComRowKind RowKind() const { return m_kind; }
     int Count() const { return m_count; }
     // How many times the rows were sorted (once, after the first use).
     int SortCount() const { return m_sorts.load(std::memory_order_acquire); }
@@ -241,7 +344,7 @@ public:
     static std::vector<const Xe_ComTableInfo*> All();
 
 protected:
-    Xe_ComTableInfo(const char* owner, int count, std::string problem);
+    Xe_ComTableInfo(const char* owner, Xe_ComRowKind kind, int count, std::string problem);
     ~Xe_ComTableInfo();
     Xe_ComTableInfo(const Xe_ComTableInfo&) = delete;
     Xe_ComTableInfo& operator=(const Xe_ComTableInfo&) = delete;
@@ -249,6 +352,7 @@ protected:
 
 private:
     const char* m_owner;
+    Xe_ComRowKind m_kind;
     int m_count;
     std::atomic<int> m_sorts{0};
     std::string m_problem;
@@ -259,7 +363,7 @@ template <class Row> class Xe_ComTable : public Xe_ComTableInfo {
 public:
     // sort: the script library's sort of this kind of row.
     Xe_ComTable(const char* owner, int expected, std::vector<Row> rows, int (*sort)(Row*, int))
-        : Xe_ComTableInfo(owner, (int)rows.size(),
+        : Xe_ComTableInfo(owner, KindOfRows(), (int)rows.size(),
                           XeComCheckRows(rows.data(), (int)rows.size(), expected)),
           m_rows(std::move(rows)), m_sort(sort) {
         XE_ASSERT(Problem().empty());
@@ -274,6 +378,14 @@ public:
     const std::vector<Row>& Stored() const { return m_rows; }
 
 private:
+    static constexpr Xe_ComRowKind KindOfRows() {
+        if constexpr (std::is_same_v<Row, _EXPR_OBJPROP_INFO>)
+            return Xe_ComRowKind::Properties;
+        else if constexpr (std::is_same_v<Row, _EXPR_OBJMETHOD_INFO>)
+            return Xe_ComRowKind::Methods;
+        else
+            return Xe_ComRowKind::Events;
+    }
     void Prepare() {
         // The once guard runs the sort on this thread, or waits for the thread that
         // does; the sort counts for the table this thread asked for.
@@ -298,7 +410,17 @@ class Xe_ComPropTable : public Xe_ComTable<_EXPR_OBJPROP_INFO> {
 public:
     Xe_ComPropTable(const char* owner, int expected, Xe_ComDefaults defaults,
                     const std::vector<Xe_ComWrittenProp>& rows)
-        : Xe_ComTable(owner, expected, XeComBuildProps(rows, defaults), SortObjPropMap) {}
+        : Xe_ComTable(owner, expected, XeComBuildProps(rows, defaults), SortObjPropMap),
+          m_facts(XeComBuildFacts(rows, Stored())) {}
+
+    // What every row tells of itself, in written order.
+    const std::vector<Xe_ComPropFacts>& Facts() const { return m_facts; }
+    // The row's setter run on the component, as a script would set it; -1 when the
+    // table has no setter of the name.
+    LONG Set(Xe_Object& self, const WCHAR* name, const Xe_Variant& value);
+
+private:
+    std::vector<Xe_ComPropFacts> m_facts;
 };
 
 class Xe_ComMethodTable : public Xe_ComTable<_EXPR_OBJMETHOD_INFO> {

@@ -14,6 +14,7 @@
 #include "XeBaseLib/Xe_Buffer.h"
 #include "XeBaseLib/Xe_StrList.h"
 #include "XeBaseLib/Xe_WString.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 #include "XeFrameLib/Xe_Worker.h"
 
 #include <xeport/export.h>
@@ -26,20 +27,21 @@ class Xe_VariantList;
 class Xe_SvcWrapper;
 
 // Codes of the worker (texts in the message catalogue).
-constexpr int XE_DBW_ERR_LOAD_SERVICE = (int)0x83b10001; // failed to load [%s/%s] into BUSINESS SERVICE
-constexpr int XE_DBW_ERR_INITJOB = (int)0x83b10005;      // ... [%s]SERVICE in INITJOB step.
-constexpr int XE_DBW_ERR_RUNJOB = (int)0x83b10006;       // ... [%s]SERVICE in RUNJOB step.
-constexpr int XE_DBW_ERR_EXTAPI = (int)0x83b10010;       // failed to load initial Driver
-constexpr int XE_DBW_ERR_REQUEST = (int)0x83b10011;      // failed to load Script ... Svc_ID[%s]
-constexpr int XE_DBW_ERR_PARSE = (int)0x83b10012;        // failed to parse Script ... Svc_ID[%s]
-constexpr int XE_DBW_ERR_EVENT = (int)0x83b10013;        // failed to operate EVENT Script ...
-constexpr int XE_DBW_ERR_EVENT_CLOSED = (int)0x83b10014; // the operation closed in EVENT.
-constexpr int XE_DBW_ERR_DRIVER = (int)0x83b10613;       // failed to load DATABASE Driver
-constexpr int XE_DBW_ERR_INIT_DRIVER = (int)0x83b10614;  // failed to initiate DATABASE Driver
-constexpr int XE_DBW_ERR_CONNECT = (int)0x83b10615;      // failed to connect to DB
-constexpr int XE_DBW_ERR_DISCONNECT = (int)0x83b10617;   // failed to disconnect DB
-constexpr int XE_DBW_ERR_INIT_WORKER = (int)0x84250318;  // failed to initiate WORKER.
-constexpr int XE_DBW_ERR_DB = (int)0x81a50130;           // DB error[Error:%s]%s
+constexpr int XE_DBW_ERR_LOAD_SERVICE =
+    XE_MSG_DBW_LOAD_SERVICE; // failed to load [%s/%s] into BUSINESS SERVICE
+constexpr int XE_DBW_ERR_INITJOB = XE_MSG_DBW_INITJOB; // ... [%s]SERVICE in INITJOB step.
+constexpr int XE_DBW_ERR_RUNJOB = XE_MSG_DBW_RUNJOB;   // ... [%s]SERVICE in RUNJOB step.
+constexpr int XE_DBW_ERR_EXTAPI = XE_MSG_DBW_EXTAPI;   // failed to load initial Driver
+constexpr int XE_DBW_ERR_REQUEST = XE_MSG_DBW_REQUEST; // failed to load Script ... Svc_ID[%s]
+constexpr int XE_DBW_ERR_PARSE = XE_MSG_DBW_PARSE;     // failed to parse Script ... Svc_ID[%s]
+constexpr int XE_DBW_ERR_EVENT = XE_MSG_DBW_EVENT;     // failed to operate EVENT Script ...
+constexpr int XE_DBW_ERR_EVENT_CLOSED = XE_MSG_DBW_EVENT_CLOSED; // the operation closed in EVENT.
+constexpr int XE_DBW_ERR_DRIVER = XE_MSG_DBW_DRIVER;             // failed to load DATABASE Driver
+constexpr int XE_DBW_ERR_INIT_DRIVER = XE_MSG_DBW_INIT_DRIVER; // failed to initiate DATABASE Driver
+constexpr int XE_DBW_ERR_CONNECT = XE_MSG_DBW_CONNECT;         // failed to connect to DB
+constexpr int XE_DBW_ERR_DISCONNECT = XE_MSG_DBW_DISCONNECT;   // failed to disconnect DB
+constexpr int XE_DBW_ERR_INIT_WORKER = XE_MSG_DBW_INIT_WORKER; // failed to initiate WORKER.
+constexpr int XE_DBW_ERR_DB = XE_MSG_DB_DRIVER;                // DB error[Error:%s]%s
 // CallExtAPI without an extension service.
 constexpr int XE_DBW_NO_EXTAPI = -90000;
 // A connection string as scripts may read it: the items whose key is PWD or

@@ -5,21 +5,22 @@
 #include <cstdint>
 
 #include "XeClassLib/Xe_ClassDefs.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 #define XE_FRAME_API XE_VISIBLE
 
 // Result codes of the frame library (0 is success).
-constexpr int XE_FRAME_ERR_VERSION = (int)0x81240101;       // wrong or missing version
-constexpr int XE_FRAME_ERR_LOAD = (int)0x81240102;          // module not loaded
-constexpr int XE_FRAME_ERR_DOWNLOAD = (int)0x81240104;      // installer failed
-constexpr int XE_FRAME_ERR_CREATE_OBJECT = (int)0x81240106; // no frame object
-constexpr int XE_FRAME_ERR_REGISTER_SVC = (int)0x81240201;
-constexpr int XE_FRAME_ERR_UNREGISTER_SVC = (int)0x81240202;
-constexpr int XE_FRAME_ERR_CREATE_SVC = (int)0x81240203;
-constexpr int XE_FRAME_ERR_NO_SVC = (int)0x81240204;
-constexpr int XE_FRAME_ERR_ACCESS_SVC = (int)0x81240207;
-constexpr int XE_FRAME_ERR_WRAPPER_SVC = (int)0x81240301;
-constexpr int XE_FRAME_ERR_NO_WORKER = (int)0x81240308;
+constexpr int XE_FRAME_ERR_VERSION = XE_MSG_LIBRARY_LOAD;              // wrong or missing version
+constexpr int XE_FRAME_ERR_LOAD = XE_MSG_DLL_ERROR;                    // module not loaded
+constexpr int XE_FRAME_ERR_DOWNLOAD = XE_MSG_DLL_DOWNLOAD;             // installer failed
+constexpr int XE_FRAME_ERR_CREATE_OBJECT = XE_MSG_FRAME_OBJECT_CREATE; // no frame object
+constexpr int XE_FRAME_ERR_REGISTER_SVC = XE_MSG_SERVICE_REGISTER;
+constexpr int XE_FRAME_ERR_UNREGISTER_SVC = XE_MSG_SERVICE_UNREGISTER;
+constexpr int XE_FRAME_ERR_CREATE_SVC = XE_MSG_SERVICE_CREATE;
+constexpr int XE_FRAME_ERR_NO_SVC = XE_MSG_SERVICE_NOT_FOUND;
+constexpr int XE_FRAME_ERR_ACCESS_SVC = XE_MSG_SERVICE_ACCESS;
+constexpr int XE_FRAME_ERR_WRAPPER_SVC = XE_MSG_SERVICE_WRAPPER_CREATE;
+constexpr int XE_FRAME_ERR_NO_WORKER = XE_MSG_WORKER_NOT_LOADED;
 
 // The entry points of a plug-in module, exported by their plain names with C
 // linkage. Kinds and ids are UTF-16 texts.

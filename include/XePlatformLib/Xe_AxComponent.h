@@ -8,6 +8,7 @@
 #include "XePlatformLib/Xe_ScriptLoader.h"
 #include "XePlatformLib/Xe_FontInfo.h"
 #include "XeClassLib/Xe_XmlDOM.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 class COleControlContainer;
 
@@ -16,10 +17,10 @@ class COleControlContainer;
 // Identifier of the persisted-data row.
 #define XE_AX_PERSISTDATA_ID 99936
 enum : int {
-    XE_AXERR_CREATE = (int)0x83b03022,
-    XE_AXERR_NO_METHOD = (int)0x83b01003,
-    XE_AXERR_XML_LOAD = (int)0x83b03001,
-    XE_AXERR_CONTENTS = (int)0x83b01032,
+    XE_AXERR_CREATE = XE_MSG_COMPONENT_CREATE,
+    XE_AXERR_NO_METHOD = XE_MSG_NO_METHOD,
+    XE_AXERR_XML_LOAD = XE_MSG_XML_LOAD,
+    XE_AXERR_CONTENTS = XE_MSG_CONTENTS_LOAD,
 };
 
 class XE_PLATFORM_API Xe_AxComponent : public Xe_Component, public Xe_ScriptLoaderExecutor {

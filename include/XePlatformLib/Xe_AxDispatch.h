@@ -16,6 +16,7 @@
 #include "XePlatformLib/Xe_FontInfo.h"
 #include "XeClassLib/Xe_MessageList.h"
 #include "XeClassLib/Xe_Variant.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 class Xe_Dataset;
 
@@ -26,7 +27,7 @@ enum : int {
     XE_OBJTYPE_AXDISPATCH = 0x22000000,
 };
 // Arguments given for a property that takes none.
-#define XE_AXERR_ARGUMENT ((LONG)0x83b01008)
+#define XE_AXERR_ARGUMENT (XE_MSG_BAD_ARGUMENT)
 
 // ---- conversions (none reports failure; "left as it was" means untouched)
 

@@ -12,6 +12,7 @@
 
 #include "XeScriptLib/Xe_ExprObject.h"
 #include "XeBaseLib/Xe_ObjList.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 class Xe_Component;
 class Xe_Dataset;
@@ -43,10 +44,10 @@ enum : int {
 // when a derived class has a handler for it.
 enum : int { XE_DS_ERROR_EVENT = 99909 };
 
-#define XE_ERR_DS_SETCOLUMN ((LONG)0x83b01106)
-#define XE_ERR_DS_ROWPOS ((LONG)0x83b01104)
-#define XE_ERR_DS_ADDROW ((LONG)0x83b01101)
-#define XE_ERR_DS_LOGICAL ((LONG)0x83b01530)
+#define XE_ERR_DS_SETCOLUMN (XE_MSG_SET_COLUMN)
+#define XE_ERR_DS_ROWPOS (XE_MSG_ROWPOS_LOCKED)
+#define XE_ERR_DS_ADDROW (XE_MSG_ADD_ROW)
+#define XE_ERR_DS_LOGICAL (XE_MSG_LOGICAL_METHOD)
 
 class XE_SCRIPT_API Xe_ExprDataset : public Xe_ExprObject {
 public:

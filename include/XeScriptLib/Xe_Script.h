@@ -14,6 +14,7 @@
 #include "XeScriptLib/Xe_ScriptStmt.h"
 #include "XeScriptLib/Xe_ScriptText.h"
 #include "XeClassLib/Xe_Variable.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 class Xe_Script;
 class Xe_ScriptContext;
@@ -24,17 +25,17 @@ struct Unit;
 
 // The script function calls (or blocks) nested deeper than the settings allow;
 // the running script ends with this code.
-#define XE_ERR_SCRIPT_CALLDEPTH ((LONG)0x83b03170)
+#define XE_ERR_SCRIPT_CALLDEPTH (XE_MSG_SCRIPT_TOO_DEEP)
 // The running script made more statements than the settings allow.
-#define XE_ERR_SCRIPT_STEPLIMIT ((LONG)0x83b03171)
+#define XE_ERR_SCRIPT_STEPLIMIT (XE_MSG_SCRIPT_TOO_MANY_STEPS)
 // Wrong arguments (here: an array size above the settings' limit).
-#define XE_ERR_SCRIPT_ARGUMENT ((LONG)0x83b01008)
+#define XE_ERR_SCRIPT_ARGUMENT (XE_MSG_BAD_ARGUMENT)
 // The running script was asked to stop from outside (its window closed, the program
 // asked to end); it ends with this code.
-#define XE_ERR_SCRIPT_STOPPED ((LONG)0x83b03172)
+#define XE_ERR_SCRIPT_STOPPED (XE_MSG_SCRIPT_STOPPED)
 // A text the script would make is longer than the settings allow; that operation
 // fails with this code and makes nothing.
-#define XE_ERR_SCRIPT_TEXTLIMIT ((LONG)0x83b03173)
+#define XE_ERR_SCRIPT_TEXTLIMIT (XE_MSG_SCRIPT_TEXT_LIMIT)
 
 // The script library's process-wide settings, set by API.
 class XE_SCRIPT_API Xe_ScriptSettings {

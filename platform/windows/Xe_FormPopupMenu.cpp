@@ -12,13 +12,14 @@
 #include "XePlatformLib/Xe_ImageItem.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XeScriptLib/Xe_Script.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 const char kSource[] = "windows\\Xe_FormPopupMenu";
-const int kNoComponent = (int)0x83b03005;
-const int kNoDataset = (int)0x83b01105;
-const int kNoColumn = (int)0x83b01109;
+const int kNoComponent = XE_MSG_NO_TARGET_COMPONENT;
+const int kNoDataset = XE_MSG_NO_DATASET;
+const int kNoColumn = XE_MSG_NO_COLUMN;
 
 void Report(Xe_Form& form, int code, const WCHAR* first, const WCHAR* second = nullptr) {
     if (!form.IsSystemLogMode()) return;

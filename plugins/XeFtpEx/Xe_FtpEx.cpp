@@ -8,6 +8,7 @@
 #include "XePlatformLib/Xe_Registry.h"
 #include "XeClassLib/Xe_MessageList.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using namespace xeftp;
 using namespace xe_filetransfer;
@@ -826,8 +827,8 @@ LONG Xe_FtpEx::IsConnected(const Xe_VariantList*, Xe_Variant& result) {
         const int answered = m_pConnection->GetLastCode() != 0;
         CloseBoth();
         if (!answered) {
-            Report((LONG)0x83b01025, Xe_WString(u"IsConnected"));
-            return (LONG)0x83b01025;
+            Report(XE_MSG_METHOD_FAILED, Xe_WString(u"IsConnected"));
+            return XE_MSG_METHOD_FAILED;
         }
         RESULT(0);
     }
@@ -837,7 +838,7 @@ LONG Xe_FtpEx::IsConnected(const Xe_VariantList*, Xe_Variant& result) {
         CloseBoth();
         RESULT(0);
     }
-    Report((LONG)0x83b01025, Xe_WString(u"IsConnected"));
+    Report(XE_MSG_METHOD_FAILED, Xe_WString(u"IsConnected"));
     result = (LONG)0;
-    return (LONG)0x83b01025;
+    return XE_MSG_METHOD_FAILED;
 }

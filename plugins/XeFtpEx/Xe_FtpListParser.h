@@ -13,6 +13,7 @@
 #include "XeBaseLib/Xe_ObjList.h"
 #include "XeClassLib/Xe_Variant.h"
 #include "XeBaseLib/Xe_WString.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 struct Xe_FtpListRecord {
     Xe_FtpListRecord();
@@ -119,7 +120,7 @@ public:
     virtual void OnWarning(const Xe_WString& line, int stop) = 0;
 };
 
-enum : LONG { XE_FTP_PARSE_STOPPED = 0x13b06000 };
+enum : LONG { XE_FTP_PARSE_STOPPED = XE_MSG_WARN_TWO_LINES };
 
 // Parses LIST data (already text) into records appended to out; entries without
 // a full path get base (a trailing "/" added) plus their name. 0 success, -1 when

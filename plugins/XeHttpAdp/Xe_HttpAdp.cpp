@@ -4,6 +4,7 @@
 #include "XeScriptLib/Xe_ExprTables.h"
 #include "plugins/XeHttpAdp/Xe_HttpAdpObject.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
@@ -261,11 +262,11 @@ LONG Xe_HttpAdp::SetHeader(const Xe_VariantList* args, Xe_Variant& result) {
         if (m_pContainer && m_pContainer->IsSystemLogMode()) {
             Xe_Result error;
             const WCHAR* id = m_strID;
-            error.AddMsg(0x83b01008, "Xe_HttpAdp", 0, id ? id : u"", u"SetHeader(ID,Contents)",
+            error.AddMsg(XE_MSG_BAD_ARGUMENT, "Xe_HttpAdp", 0, id ? id : u"", u"SetHeader(ID,Contents)",
                          (const WCHAR*)nullptr);
             m_pContainer->OnSystemError(error);
         }
-        return 0x83b01008;
+        return XE_MSG_BAD_ARGUMENT;
     }
     std::lock_guard<std::mutex> hold(m_settingsLock);
     result = m_headers.AddStr((*args)[0].ToString(), (*args)[1].ToString(), 0);

@@ -21,6 +21,7 @@
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeClassLib/Xe_SysError.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ int Xe_HttpAdpObject::Report(XE_PROTOCOLPARAM* record, int code, const Xe_WStrin
 // the lock in a job of its own.
 int Xe_HttpAdpObject::NetworkCheck(XE_PROTOCOLPARAM* record) {
     Xe_Container* container = m_pAdapter->GetContainerPtr();
-    if (!container) return (int)0x83b03028;
+    if (!container) return XE_MSG_INTERNET_CONNECT;
     LONG answer = 0;
     {
         std::lock_guard<std::mutex> hold(m_pAdapter->ConnectLock());
@@ -194,7 +195,7 @@ int Xe_HttpAdpObject::NetworkCheck(XE_PROTOCOLPARAM* record) {
         if (m_bStopped) return 0;
     } else if (answer != 0) {
         const Xe_WString error = XeSysErrorStr(0);
-        return Report(record, (int)0x83b03028, error.IsEmpty() ? Xe_WString(u"unknown") : error);
+        return Report(record, XE_MSG_INTERNET_CONNECT, error.IsEmpty() ? Xe_WString(u"unknown") : error);
     }
     if (m_settings.gatewayMode) {
         std::lock_guard<std::mutex> hold(m_pAdapter->ConnectLock());
@@ -324,15 +325,15 @@ int Xe_HttpAdpObject::Exchange(XE_PROTOCOLPARAM* record, bool tls, bool whole,
             Xe_Socket& gateway = m_pAdapter->GatewaySocket();
             m_set.AttachSocket(gateway.Detach());
             if (m_set.SendGateway(method, timeOut, nullptr, u"", 0, retry) != 0) {
-                failure = (int)0x83b03043;
+                failure = XE_MSG_GATEWAY_ACCESS;
             } else if (!m_bStopped) {
                 TraceSend();
-                if (m_set.RecvGateway(timeOut) < 0) failure = (int)0x83b0303b;
+                if (m_set.RecvGateway(timeOut) < 0) failure = XE_MSG_SERVER_CONNECT;
             }
             gateway.Attach(m_set.DetachSocket());
         }
         if (m_bStopped) return 1;
-        if (failure == (int)0x83b03043)
+        if (failure == XE_MSG_GATEWAY_ACCESS)
             return Report(record, failure,
                           m_settings.gwServer + Xe_WString(u",port=") + Number(m_settings.gwPort));
         if (failure) return Report(record, failure, FullUrl(record));
@@ -352,7 +353,7 @@ int Xe_HttpAdpObject::Exchange(XE_PROTOCOLPARAM* record, bool tls, bool whole,
         if (tls && retry > 0) rc = m_set.HttpOpenSSL(method, timeOut, nullptr, u"", 0, retry - 1);
         if (rc != 0) {
             if (m_bStopped) return 1;
-            return Report(record, (int)0x83b0303b, FullUrl(record));
+            return Report(record, XE_MSG_SERVER_CONNECT, FullUrl(record));
         }
         if (m_bStopped) return 1;
     }
@@ -363,7 +364,7 @@ int Xe_HttpAdpObject::Exchange(XE_PROTOCOLPARAM* record, bool tls, bool whole,
     } while (whole && read > 0);
     if (read < 0) {
         if (m_bStopped) return 1;
-        return Report(record, (int)0x83b0303b, FullUrl(record));
+        return Report(record, XE_MSG_SERVER_CONNECT, FullUrl(record));
     }
     record->buffer = m_set.GetContents();
     m_set.CutContents(m_set.GetContentsLength());
@@ -378,7 +379,7 @@ int Xe_HttpAdpObject::RequestData(XE_PROTOCOLPARAM* record, bool tls) {
     m_set.SetAgent(m_settings.agent);
     m_set.SetCodePage(CodePage(record));
     const Xe_WString url = FullUrl(record);
-    if (m_set.ParseUrl(url) != 0) return Report(record, (int)0x83b0303b, url);
+    if (m_set.ParseUrl(url) != 0) return Report(record, XE_MSG_SERVER_CONNECT, url);
     AddCookies(record, record->nJobType == XE_JOB_DATAOBJECT, tls);
     const Xe_WString charset = Charset(record);
     if (m_settings.xmlFormat) {
@@ -418,7 +419,7 @@ int Xe_HttpAdpObject::RequestScript(XE_PROTOCOLPARAM* record, bool tls) {
     m_set.SetAgent(m_settings.agent);
     m_set.SetCodePage(CodePage(record));
     const Xe_WString url = FullUrl(record);
-    if (m_set.ParseUrl(url) != 0) return Report(record, (int)0x83b0303b, url);
+    if (m_set.ParseUrl(url) != 0) return Report(record, XE_MSG_SERVER_CONNECT, url);
     AddCookies(record, false, tls);
     const Xe_WString charset = Charset(record);
     m_set.SetContentsType(Xe_WString(u"text/xml;charset=") + charset);
@@ -463,7 +464,7 @@ int Xe_HttpAdpObject::Answer(XE_PROTOCOLPARAM* record, bool script, bool tls) {
     KeepCookies(tls);
     if (record->buffer.GetLength() == 0 && status != 304) {
         record->nPartKind = XE_PART_WHOLE;
-        return Report(record, (int)0x83b04001,
+        return Report(record, XE_MSG_EMPTY_ANSWER,
                       FullUrl(record) + Xe_WString(u")\nhttp return Code=(") +
                           Number(status));
     }
@@ -473,10 +474,10 @@ int Xe_HttpAdpObject::Answer(XE_PROTOCOLPARAM* record, bool script, bool tls) {
 int Xe_HttpAdpObject::ReadNext(XE_PROTOCOLPARAM* record) {
     const int rc = m_set.HttpRead(m_settings.timeOut);
     if (rc < 0) {
-        Report(record, (int)0x83b03028, u"Next");
+        Report(record, XE_MSG_INTERNET_CONNECT, u"Next");
         record->buffer.Empty();
         record->nPartKind = XE_PART_BIN_LAST;
-        return (int)0x83b03028;
+        return XE_MSG_INTERNET_CONNECT;
     }
     record->buffer = m_set.GetContents();
     m_set.CutContents(m_set.GetContentsLength());
@@ -499,14 +500,14 @@ int Xe_HttpAdpObject::ReadFileData(XE_PROTOCOLPARAM* record) {
             m_pFile = std::fopen(Xe_AString(path, -1, 65001), "rb");
             if (m_pFile) record->strAddress = path;
         }
-        if (!m_pFile) return Report(record, (int)0x83b04002, Xe_WString(u"file://") + path);
+        if (!m_pFile) return Report(record, XE_MSG_LOCAL_FILE_OPEN, Xe_WString(u"file://") + path);
     }
     record->buffer.Empty();
     std::fseek(m_pFile, 0, SEEK_END);
     const long size = std::ftell(m_pFile);
     std::fseek(m_pFile, 0, SEEK_SET);
     if (size > Xe_ClassSettings::Get().GetHttpBodyLimit())
-        return Report(record, (int)0x83b04002, Xe_WString(u"file://") + path);
+        return Report(record, XE_MSG_LOCAL_FILE_OPEN, Xe_WString(u"file://") + path);
     BYTE piece[kFileChunk];
     const size_t n = std::fread(piece, 1, kFileChunk, m_pFile);
     m_nFileBytes = (int64_t)n;
@@ -529,7 +530,7 @@ int Xe_HttpAdpObject::ReadFileNext(XE_PROTOCOLPARAM* record) {
         // A file that fails midway ends its answer with an error, not a short answer.
         record->buffer.Empty();
         record->nPartKind = XE_PART_BIN_LAST;
-        return Report(record, (int)0x83b04002, Xe_WString(u"file://") + record->strAddress);
+        return Report(record, XE_MSG_LOCAL_FILE_OPEN, Xe_WString(u"file://") + record->strAddress);
     }
     if (n == 0) {
         record->buffer.Empty();
@@ -548,7 +549,7 @@ int Xe_HttpAdpObject::ReadFileScript(XE_PROTOCOLPARAM* record) {
     std::u16string tried;
     const int rc = Xe_HttpLocalFile::ReadForm(path, folder, Xe_AString(Charset(record), -1, 0),
                                               record->buffer, tried);
-    if (rc != 0) return Report(record, (int)0x83b04002, Xe_WString(tried.c_str()));
+    if (rc != 0) return Report(record, XE_MSG_LOCAL_FILE_OPEN, Xe_WString(tried.c_str()));
     // A document found under ".xml" is known by that name from now on.
     if (tried.size() > 4 && tried.compare(tried.size() - 4, 4, u".xml") == 0 && tried != path)
         record->strAddress = Xe_WString(tried.c_str());
@@ -660,7 +661,7 @@ int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
                     : Xe_DatasetCompList::XeBinDatasetListSave(in, datasets, types, record->buffer,
                                                                CodePage(record),
                                                                record->nStreamVersion);
-            if (built < 0) return Report(record, (int)0x83b04017, FullUrl(record));
+            if (built < 0) return Report(record, XE_MSG_STREAM_MAKE, FullUrl(record));
             if (m_settings.compress && !m_settings.xmlFormat) {
                 Xe_Compress codec;
                 Xe_Buffer framed;
@@ -738,7 +739,7 @@ int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
         if (record->nPartKind == XE_PART_WHOLE && !XmlEnded()) {
             FreeXml();
             if (record->pDatasets) record->pDatasets->Clear();
-            return Report(record, (int)0x83b04018, FullUrl(record));
+            return Report(record, XE_MSG_STREAM_ANALYZE, FullUrl(record));
         }
         if (record->pAnswerVars) record->pAnswerVars->Append(m_pXmlVars.get());
         m_nXmlVarsSent = m_pXmlVars->Count();
@@ -754,7 +755,7 @@ int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
         if (record->nPartKind == XE_PART_WHOLE) Xe_AnswerReader::DropUnfinishedRow(m_stream.m_strText);
         loaded = Xe_AnswerReader::ReadWhole(XE_ANSWER_CSV, Xe_Buffer(), m_stream.m_strText, answer,
                                             datasets, id, phase);
-        if (loaded == -1) return Report(record, (int)0x83b04018, FullUrl(record));
+        if (loaded == -1) return Report(record, XE_MSG_STREAM_ANALYZE, FullUrl(record));
         if (loaded >= 0 && !RecordPhase(record, XE_ANSWER_CSV, phase, id)) m_stream.CutData(loaded);
     } else if (m_stream.IsBinary() || (kind >= 16 && kind <= 48) || kind == XE_STREAM_RAW) {
         while (appended == 0 && more()) {}
@@ -779,16 +780,16 @@ int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
             // an answer cut short.
             if (ended && loaded >= 0 && !Xe_AnswerReader::BinaryEnded(phase, loaded, datasets)) {
                 datasets.Clear();
-                return Report(record, (int)0x83b04018, FullUrl(record));
+                return Report(record, XE_MSG_STREAM_ANALYZE, FullUrl(record));
             }
             keep = loaded > 0 && RecordPhase(record, XE_ANSWER_BINARY, phase, id, loaded, datasets.Count());
         } else {
             loaded = XeBinStreamLoad(answer, datasets, m_stream.m_binData, CodePage(record));
         }
-        if (loaded < 0) return Report(record, (int)0x83b04018, FullUrl(record));
+        if (loaded < 0) return Report(record, XE_MSG_STREAM_ANALYZE, FullUrl(record));
         if (!keep) m_stream.CutData(m_stream.GetDataSize());
     } else {
-        return Report(record, (int)0x83b04018, FullUrl(record));
+        return Report(record, XE_MSG_STREAM_ANALYZE, FullUrl(record));
     }
     if (record->pAnswerVars) record->pAnswerVars->Append(&answer);
     return rc;
@@ -831,7 +832,7 @@ int Xe_HttpAdpObject::GetNextData(XE_PROTOCOLPARAM* record) {
             record->nPartKind = XE_PART_XML_LAST;
             const bool ended = XmlEnded();
             FreeXml();
-            if (!ended) return Report(record, (int)0x83b04018, FullUrl(record));
+            if (!ended) return Report(record, XE_MSG_STREAM_ANALYZE, FullUrl(record));
         } else {
             record->nPartKind = XE_PART_XML_NEXT;
         }

@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr LONG kArgumentError = (LONG)0x83b01008;
-constexpr LONG kExecError = (LONG)0x83b01201;
+constexpr LONG kArgumentError = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kExecError = XE_MSG_EXECPROC_FAILED;
 const WCHAR* const kSource = u"[ExtAPI:KvpExtApi]";
 
 int Count(const Xe_VariantList* args) {

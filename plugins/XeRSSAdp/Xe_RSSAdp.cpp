@@ -21,6 +21,7 @@
 #include "plugins/XeRSSAdp/Xe_RSSFeed.h"
 #include "XeScriptLib/Xe_Script.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
@@ -291,12 +292,12 @@ int Xe_RSSAdp::ApplyFeed(const Xe_WString& url, const Xe_Buffer& body) {
         if (target && channel->TargetKind == 1) {
             auto* object = static_cast<Xe_DataObject*>(target);
             if (object->SetValue(text, nullptr, nullptr, 0) == -1) {
-                Report((int)0x83b01524, url);
+                Report(XE_MSG_SERVICE_FAULT, url);
                 Xe_Result r;
-                r.AddMsg((int)0x83b01524, __FILE__, __LINE__, (const WCHAR*)url,
+                r.AddMsg(XE_MSG_SERVICE_FAULT, __FILE__, __LINE__, (const WCHAR*)url,
                          (const WCHAR*)nullptr);
                 const Xe_Message* m = r.GetLastErrorMsg();
-                FireError(url, (int)0x83b01524,
+                FireError(url, XE_MSG_SERVICE_FAULT,
                           m && m_pContainer ? m_pContainer->GetResultMessage(*m) : Xe_WString());
                 continue;
             }
@@ -306,7 +307,7 @@ int Xe_RSSAdp::ApplyFeed(const Xe_WString& url, const Xe_Buffer& body) {
             if (FAILED(CoCreateInstance(CLSID_DOMDocument30, nullptr, 23, IID_IXMLDOMDocument,
                                         reinterpret_cast<void**>(document.Out()))) ||
                 !document) {
-                rc = (int)0x83b02100;
+                rc = XE_MSG_RSS_DOM_CREATE;
             } else {
                 // Feeds come from outside: no document type is fetched or applied.
                 document->put_resolveExternals(VARIANT_FALSE);
@@ -316,7 +317,7 @@ int Xe_RSSAdp::ApplyFeed(const Xe_WString& url, const Xe_Buffer& body) {
                 const HRESULT hr = document->loadXML(b, &ok);
                 SysFreeString(b);
                 if (FAILED(hr) || ok != VARIANT_TRUE)
-                    rc = (int)0x83b02101;
+                    rc = XE_MSG_RSS_XML_LOAD;
                 else
                     FillDataset(document.get(), static_cast<Xe_DatasetComp*>(target),
                                 channel->DatasetType);
@@ -518,11 +519,11 @@ LONG Xe_RSSAdp::ArgumentError(const char16_t* usage, const char16_t* text) {
     if (m_pContainer && m_pContainer->IsSystemLogMode()) {
         Xe_Result error;
         const WCHAR* id = m_strID;
-        error.AddMsg(0x83b01008, __FILE__, __LINE__, id ? id : u"", text ? text : usage,
+        error.AddMsg(XE_MSG_BAD_ARGUMENT, __FILE__, __LINE__, id ? id : u"", text ? text : usage,
                      (const WCHAR*)nullptr);
         m_pContainer->OnSystemError(error);
     }
-    return (LONG)0x83b01008;
+    return XE_MSG_BAD_ARGUMENT;
 }
 
 LONG Xe_RSSAdp::method_Nothing(const Xe_VariantList*, Xe_Variant&) {
@@ -681,8 +682,8 @@ LONG Xe_RSSAdp::method_Export(const Xe_VariantList* args, Xe_Variant& result) {
         !name.IsEmpty() && Xe_File::WriteFile(name, text.data(), (int)text.size()) >= 0;
     result = written ? 1 : 0;
     if (!written && m_pContainer && m_pContainer->IsSystemLogMode()) {
-        Report((int)0x83b04002, name);
-        return (LONG)0x83b01008;
+        Report(XE_MSG_LOCAL_FILE_OPEN, name);
+        return XE_MSG_BAD_ARGUMENT;
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeClassLib/Xe_SysError.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ int Xe_RSSAdpObject::NetworkCheck() {
         return 0;
     }
     const Xe_WString error = XeSysErrorStr(0);
-    return Record((int)0x83b03028, error.IsEmpty() ? Xe_WString(u"unknown") : error);
+    return Record(XE_MSG_INTERNET_CONNECT, error.IsEmpty() ? Xe_WString(u"unknown") : error);
 }
 
 int Xe_RSSAdpObject::FetchFeed(Xe_RSSFeedRecord* feed) {
@@ -172,7 +173,7 @@ int Xe_RSSAdpObject::FetchHttp(Xe_RSSFeedRecord* feed, bool tls) {
     const Xe_WString full = Text(feed->url).find(u"://") == std::u16string::npos
                                 ? Xe_WString(u"http://") + feed->url
                                 : feed->url;
-    if (m_set.ParseUrl(full) != 0) return Record((int)0x83b0303b, feed->url);
+    if (m_set.ParseUrl(full) != 0) return Record(XE_MSG_SERVER_CONNECT, feed->url);
     const Xe_WString charset = Charset();
     m_set.SetContentsType(Xe_WString(u"text/xml;charset=") + charset);
     m_set.AddHeader(u"Accept-Charset", charset);
@@ -198,7 +199,7 @@ int Xe_RSSAdpObject::FetchHttp(Xe_RSSFeedRecord* feed, bool tls) {
             if (m_bStopped) return 0;
             if (m_set.IsUseProxy() == 1) m_set.FailProxy();
             if (retry <= 0 || Call(tls, timeOut, retry - 1) < 0)
-                return Record((int)0x83b0303b, feed->url);
+                return Record(XE_MSG_SERVER_CONNECT, feed->url);
         }
         if (m_bStopped) return 0;
         if (m_set.GetReturnCode() != 407) break;
@@ -232,7 +233,7 @@ int Xe_RSSAdpObject::FetchHttp(Xe_RSSFeedRecord* feed, bool tls) {
     feed->body = m_set.GetContents();
     if (m_set.GetContentsLength() < 1 && status != 304) {
         feed->body.Empty();
-        return Record((int)0x83b04001, feed->url, Number(status));
+        return Record(XE_MSG_EMPTY_ANSWER, feed->url, Number(status));
     }
     return 0;
 }
@@ -249,6 +250,6 @@ int Xe_RSSAdpObject::ReadLocal(Xe_RSSFeedRecord* feed) {
     const Xe_AString charset(Charset(), -1, 0);
     if (Xe_HttpLocalFile::ReadForm(path, Text(m_settings.scriptPath), charset, feed->body, tried) !=
         0)
-        return Record((int)0x83b04002, Xe_WString(tried.c_str()));
+        return Record(XE_MSG_LOCAL_FILE_OPEN, Xe_WString(tried.c_str()));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "plugins/XeRSSAdp/Xe_RSSAdp.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ LONG Xe_ChannelListObject::Missing(const Xe_WString& what) {
     Xe_Container* container = adapter ? adapter->GetContainerPtr() : nullptr;
     if (container && container->IsSystemLogMode()) {
         Xe_Result result;
-        result.AddMsg((int)0x83b01525, __FILE__, __LINE__, u"ChannelListObject", (const WCHAR*)what,
+        result.AddMsg(XE_MSG_NO_OBJECT_INDEX, __FILE__, __LINE__, u"ChannelListObject", (const WCHAR*)what,
                       (const WCHAR*)nullptr);
         container->OnSystemError(result);
     }

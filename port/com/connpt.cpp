@@ -1,6 +1,7 @@
 // Connection points and the enumerators of connection points and connections.
 #include <xeportcom/comutil.h>
 
+#include <xeport/assert.h>
 #include <xeport/comimpl.h>
 
 #include <atomic>
@@ -166,6 +167,9 @@ HRESULT ConnectionPoint::EnumConnections(IEnumConnections** out) {
 }
 
 HRESULT ConnectionPoint::FireDispatch(DISPID id, DISPPARAMS* params, VARIANT* result) {
+    // Events are the object's own calls: positional arguments only, in an array
+    // whenever there are any.
+    XE_ASSERT(!params || (params->cNamedArgs == 0 && (params->cArgs == 0 || params->rgvarg)));
     std::vector<Sink> snapshot = sinks_;
     for (auto& s : snapshot)
         s.unk->AddRef();

@@ -1,6 +1,7 @@
 // The control: its COM faces over the framework object, activation in place,
 // its window and drawing, persistence through the property exchange, events
 // through the default source's connection point, and ambient properties.
+#include <xeport/assert.h>
 #include <xeport/codepage.h>
 #include <xeport/mfcctl.h>
 #include <xeport/module.h>
@@ -935,6 +936,9 @@ BOOL COleControl::IsEventInMap(DISPID id) const {
 HRESULT COleControl::FireEvent(DISPID id, const char* params, ...) {
     xeport::ConnectionPoint* point = m_impl->events.get();
     const size_t n = params ? std::strlen(params) : 0;
+    // The codes are the control's own (its event table's): never more than an event
+    // may carry.
+    XE_ASSERT(n <= (size_t)kXeDispMaxArgs);
     if (!point || n > (size_t)kXeDispMaxArgs) return E_UNEXPECTED;
     VARIANT args[kXeDispMaxArgs];
     VARIANT_BOOL bools[kXeDispMaxArgs];

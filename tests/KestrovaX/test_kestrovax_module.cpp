@@ -239,6 +239,125 @@ TEST_F(Registered, TheLibraryNamesEveryMemberByItsIdentifier) {
     lib->Release();
 }
 
+namespace {
+
+// A parameter's or result's type as the library writes it.
+std::u16string TypeText(const TYPEDESC& t) {
+    switch (t.vt) {
+    case VT_PTR:
+        return TypeText(*t.lptdesc) + u"*";
+    case VT_DISPATCH:
+        return u"IDispatch*";
+    case VT_UNKNOWN:
+        return u"IUnknown*";
+    case VT_I2:
+        return u"short";
+    case VT_I4:
+        return u"long";
+    case VT_BOOL:
+        return u"VARIANT_BOOL";
+    case VT_BSTR:
+        return u"BSTR";
+    case VT_VARIANT:
+        return u"VARIANT";
+    case VT_VOID:
+        return u"void";
+    default:
+        return u"?" + xeport::Utf8ToUtf16(std::to_string(t.vt));
+    }
+}
+
+// "result name(type name, ...)" of the member with the identifier.
+std::u16string Signature(ITypeInfo* info, MEMBERID id) {
+    TYPEATTR* attr = nullptr;
+    info->GetTypeAttr(&attr);
+    std::u16string text;
+    for (UINT i = 0; i < attr->cFuncs && text.empty(); ++i) {
+        FUNCDESC* f = nullptr;
+        if (info->GetFuncDesc(i, &f) != S_OK) continue;
+        if (f->memid == id) {
+            BSTR names[16] = {};
+            UINT count = 0;
+            info->GetNames(id, names, 16, &count);
+            text = TypeText(f->elemdescFunc.tdesc) + u" " + (count ? names[0] : u"") + u"(";
+            for (SHORT p = 0; p < f->cParams; ++p) {
+                if (p) text += u", ";
+                text += TypeText(f->lprgelemdescParam[p].tdesc);
+                if ((UINT)p + 1 < count) text += std::u16string(u" ") + names[p + 1];
+                if (f->lprgelemdescParam[p].paramdesc.wParamFlags & PARAMFLAG_FOUT) text += u" out";
+            }
+            text += u")";
+            for (UINT n = 0; n < count; ++n) SysFreeString(names[n]);
+        }
+        info->ReleaseFuncDesc(f);
+    }
+    info->ReleaseTypeAttr(attr);
+    return text;
+}
+
+} // namespace
+
+// The two controls' event interfaces as hosts read them: every event, and the
+// signature of those whose parameters, results or names stand out.
+TEST_F(Registered, EveryEventCarriesTheParametersItIsFiredWith) {
+    ITypeLib* lib = nullptr;
+    ASSERT_EQ(LoadRegTypeLib(LIBID_KESTROVAXLib, 1, 0, KESTROVAXLib_Locale, &lib), S_OK);
+    const struct {
+        const IID* iface;
+        WORD events;
+    } counts[] = {{&DIID__DKestrovaXEvents, 48}, {&DIID__DKestrovaPEvents, 31}};
+    for (const auto& c : counts) {
+        ITypeInfo* info = nullptr;
+        ASSERT_EQ(lib->GetTypeInfoOfGuid(*c.iface, &info), S_OK);
+        TYPEATTR* attr = nullptr;
+        info->GetTypeAttr(&attr);
+        EXPECT_EQ(attr->cFuncs, c.events);
+        info->ReleaseTypeAttr(attr);
+        info->Release();
+    }
+    const struct {
+        const IID* iface;
+        MEMBERID id;
+        const char16_t* signature;
+    } cases[] = {
+        {&DIID__DKestrovaXEvents, 5,
+         u"void NewWindow(IDispatch* pDisp, BSTR bstrID, BSTR bstrUrl, BSTR Arguement, BSTR "
+         u"OpenStyle, "
+         u"long left, long top, long width, long height, VARIANT_BOOL* pHandledFlag out, long* "
+         u"plResult out)"},
+        {&DIID__DKestrovaXEvents, 7,
+         u"void Dialog(IDispatch* pDisp, BSTR bstrUrl, BSTR Arguement, BSTR OpenStyle, long left, "
+         u"long top, "
+         u"long width, long height, VARIANT* pbstrResult out, VARIANT_BOOL* pHandledFlag out)"},
+        {&DIID__DKestrovaXEvents, 16, u"void Initialize(long* phHostwnd out)"},
+        {&DIID__DKestrovaXEvents, 27,
+         u"void RButtonUp(IDispatch* IDispath, long Flag, long x, long y)"},
+        {&DIID__DKestrovaXEvents, 29, u"void Activate()"},
+        {&DIID__DKestrovaXEvents, 41,
+         u"long ReservedEvent(BSTR bstrEvent, VARIANT varArgs, VARIANT* pvarRet out)"},
+        {&DIID__DKestrovaXEvents, 42,
+         u"void LButtonDown(IDispatch* pDisp, long Flag, long x, long y)"},
+        {&DIID__DKestrovaXEvents, -609, u"void ReadyStateChange()"},
+        {&DIID__DKestrovaPEvents, 7,
+         u"void LoadMenu(IDispatch* IXeDom, BSTR bstrStartXML, BSTR bstrUrl, BSTR bstrFont)"},
+        {&DIID__DKestrovaPEvents, 20, u"void GetPosition(BSTR ID, long* pValue out)"},
+        {&DIID__DKestrovaPEvents, 28,
+         u"void ReservedEvent(BSTR bstrEvent, VARIANT varArgs, VARIANT* pvarRet out)"},
+        {&DIID__DKestrovaPEvents, 31,
+         u"void AddFrameEx(IDispatch* pDisp, BSTR bstrID, BSTR bstrStartXML, BSTR bstrSessionUrl, "
+         u"BSTR bstrInitUrl, long nLeft, long nTop, long nWidth, long nHeight, BSTR strAlign, long "
+         u"nIndex, "
+         u"long nSubIndex, BSTR strStyle, VARIANT_BOOL* pHandledFlag out, long* plResult out)"},
+    };
+    for (const auto& c : cases) {
+        ITypeInfo* info = nullptr;
+        ASSERT_EQ(lib->GetTypeInfoOfGuid(*c.iface, &info), S_OK);
+        EXPECT_EQ(xeport::Utf16ToUtf8(Signature(info, c.id)), xeport::Utf16ToUtf8(c.signature));
+        info->Release();
+    }
+    lib->Release();
+}
+
 TEST_F(Registered, TheFirstControlWindowSetsTheModuleUp) {
     const std::u16string key = KESTROVA_SETTINGS_KEY;
     auto execPath = [&] {

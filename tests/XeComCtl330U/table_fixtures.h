@@ -35,6 +35,18 @@ inline _EXPR_OBJPROP_INFO PropRow(const WCHAR* name, Xe_Object::Xe_PropGetter ge
     return row;
 }
 
+// An expected row served by accessors its component's row makes from a field (they
+// have no name to compare with): the built row has a getter and a setter of its own.
+struct RowMade {};
+constexpr int kRowMade = 0x524d;
+inline _EXPR_OBJPROP_INFO PropRow(const WCHAR* name, RowMade, int kind, const WCHAR* choices,
+                                  const WCHAR* defaultText, const WCHAR* description, int group) {
+    _EXPR_OBJPROP_INFO row = PropRow(name, nullptr, nullptr, kind, choices, defaultText,
+                                     description, group);
+    row.reserved1 = kRowMade;
+    return row;
+}
+
 // A null text and the empty text are different rows: a row that leaves a text null
 // was not written as the descriptions give it.
 inline void ExpectSameText(const char* field, const WCHAR* expected, const WCHAR* built) {
@@ -45,11 +57,16 @@ inline void ExpectSameText(const char* field, const WCHAR* expected, const WCHAR
 inline void ExpectSameRow(const _EXPR_OBJPROP_INFO& e, const _EXPR_OBJPROP_INFO& b) {
     SCOPED_TRACE("property " + U8(e.name));
     EXPECT_EQ(U8(e.name), U8(b.name));
-    EXPECT_TRUE(e.getter == b.getter) << "getter";
-    EXPECT_TRUE(e.setter == b.setter) << "setter";
+    if (e.reserved1 == kRowMade) {
+        EXPECT_TRUE(b.getter != nullptr && b.setter != nullptr) << "made by its row";
+        EXPECT_EQ(0, b.reserved1);
+    } else {
+        EXPECT_TRUE(e.getter == b.getter) << "getter";
+        EXPECT_TRUE(e.setter == b.setter) << "setter";
+        EXPECT_EQ(e.reserved1, b.reserved1);
+    }
     EXPECT_EQ(e.id, b.id) << "dispatch id";
     EXPECT_EQ(e.index, b.index) << "index";
-    EXPECT_EQ(e.reserved1, b.reserved1);
     EXPECT_EQ(e.valueKind, b.valueKind) << "kind";
     ExpectSameText("choices", e.choices, b.choices);
     ExpectSameText("default", e.defaultText, b.defaultText);

@@ -30,6 +30,10 @@ _EXPR_OBJPROP_INFO Described(const WCHAR* name, const WCHAR* description,
                              int kind, const WCHAR* choices, const WCHAR* defaultText, int group) {
     return PropRow(name, getter, setter, kind, choices, defaultText, description, group);
 }
+_EXPR_OBJPROP_INFO Described(const WCHAR* name, const WCHAR* description, RowMade made, int kind,
+                             const WCHAR* choices, const WCHAR* defaultText, int group) {
+    return PropRow(name, made, kind, choices, defaultText, description, group);
+}
 
 // The table in its stored order, every word.
 std::vector<_EXPR_OBJPROP_INFO> ShapeRows() {
@@ -57,8 +61,8 @@ std::vector<_EXPR_OBJPROP_INFO> ShapeRows() {
         P(LineColor, B(Color), 7, u"", u"-1", 2),
         P(LineKind, OWN(LineKind), 15, u"Vertical,Horizon,LDiagonal,RDiagonal", u"HORIZON", 2),
         P(RoundUnit, OWN(RoundUnit), 15, u"Percent,Pixel", u"Percent", 2),
-        P(RoundWidth, OWN(RoundWidth), 0, u"", u"20", 2),
-        P(RoundHeight, OWN(RoundHeight), 0, u"", u"20", 2),
+        P(RoundWidth, RowMade{}, 0, u"", u"20", 2),
+        P(RoundHeight, RowMade{}, 0, u"", u"20", 2),
     };
 #undef OWN
 #undef OWNSET

@@ -15,6 +15,7 @@
 #include "XeClassLib/Xe_Compress.h"
 #include "XeClassLib/Xe_Digest.h"
 #include "XeClassLib/Xe_File.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "XePlatformLib/Xe_PlatformUtil.h"
 #include "XeBaseLib/Xe_StrFunc.h"
@@ -190,7 +191,7 @@ Xe_Result Xe_CacheMng::Init(Xe_ProtocolAdpWrapMng* protocols, const Xe_WString& 
     // cache base: a name that would lead out of it is refused, and nothing is made.
     if (!cacheName.IsEmpty() && !IsPlainFolderName(cacheName)) {
         Xe_Result refused;
-        refused.AddMsg((int)0x83b03030, "Service\\Comm\\Xe_CacheFiles", __LINE__, (const WCHAR*)cacheName,
+        refused.AddMsg(XE_MSG_CACHE_WRITE, "Service\\Comm\\Xe_CacheFiles", __LINE__, (const WCHAR*)cacheName,
                        (const WCHAR*)nullptr);
         return refused;
     }

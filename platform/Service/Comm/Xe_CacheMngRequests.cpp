@@ -16,17 +16,18 @@
 #include "XePlatformLib/Xe_PlatformUtil.h"
 #include "XePlatformLib/Xe_ProtocolAdp.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 const char kSource[] = "Service\\Comm\\Xe_CacheMng";
-const int kErrEmpty = (int)0x83b03044;
-const int kErrNoManager = (int)0x83b03035;
-const int kErrNoGroup = (int)0x83b03024;
-const int kErrNoTarget = (int)0x83b03023;
-const int kErrNoJob = (int)0x83b03036;
-const int kErrNoAdapter = (int)0x83b0303d;
-const int kErrAdapter = (int)0x83b01200;
+const int kErrEmpty = XE_MSG_EMPTY_OBJECT;
+const int kErrNoManager = XE_MSG_ADAPTER_CREATE;
+const int kErrNoGroup = XE_MSG_NO_APPGROUP;
+const int kErrNoTarget = XE_MSG_NO_SERVICE_INFO;
+const int kErrNoJob = XE_MSG_NO_THREAD_OBJECT;
+const int kErrNoAdapter = XE_MSG_ADAPTER_OBJECT_CREATE;
+const int kErrAdapter = XE_MSG_ADAPTER_ERROR;
 
 void Raise(Xe_Result& r, int code, const WCHAR* first, const WCHAR* second = nullptr) {
     r.AddMsg(code, kSource, __LINE__, first, second, (const WCHAR*)nullptr);

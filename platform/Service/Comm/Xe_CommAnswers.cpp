@@ -7,6 +7,7 @@
 #include "XeClassLib/Xe_Dataset.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeClassLib/Xe_Variable.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 XE_CACHELEVEL Xe_CommParam::GetCacheLevel(Xe_WString text) {
     if (xe_stricmp2W(text, u"static") == 0) return XE_CACHELEVEL_STATIC;
@@ -25,17 +26,17 @@ LONG Xe_CacheMng::GetHttpReturnError(int status) {
     if (status < 400 || status >= 600) return 0;
     switch (status) {
     case 400:
-        return (LONG)0x83b04009;
+        return XE_MSG_BAD_REQUEST;
     case 404:
-        return (LONG)0x83b04010;
+        return XE_MSG_FILE_NOT_FOUND;
     case 405:
-        return (LONG)0x83b04011;
+        return XE_MSG_METHOD_NOT_SUPPORTED;
     case 500:
-        return (LONG)0x83b04012;
+        return XE_MSG_INTERNAL_SERVER_ERROR;
     case 503:
-        return (LONG)0x83b04013;
+        return XE_MSG_SERVICE_UNAVAILABLE;
     default:
-        return status < 500 ? (LONG)0x83b04014 : (LONG)0x83b04015;
+        return status < 500 ? XE_MSG_REQUEST_ERROR : XE_MSG_SERVER_ERROR;
     }
 }
 
@@ -51,7 +52,7 @@ int Xe_CacheMng::GetWebListnerError(const Xe_Buffer& buffer, int& code, Xe_WStri
         message = variables.Var(messageAt).ToString();
         return 1;
     }
-    code = (int)0x83b03017;
+    code = XE_MSG_TRANSACTION_FAILED;
     message = Xe_WString((const char*)buffer, buffer.GetLength(), 0);
     return 0;
 }
@@ -68,7 +69,7 @@ void Xe_CacheMng::WriteCacheFile(Xe_CommParam* job) {
         job->m_answer, job->m_bDataAnswer, job->m_bScriptAnswer, job->m_nCacheLevel,
         job->m_strCacheVersion, job->m_nCachedSerial, job->m_strCacheDate, compress);
     if (written <= 0)
-        job->m_result.AddMsg((int)0x83b03030, "Service\\Comm\\Xe_CacheMng", __LINE__,
+        job->m_result.AddMsg(XE_MSG_CACHE_WRITE, "Service\\Comm\\Xe_CacheMng", __LINE__,
                              (const WCHAR*)job->m_strRequestName, (const WCHAR*)nullptr);
     else
         job->m_result = 0;

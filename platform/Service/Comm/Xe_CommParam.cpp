@@ -16,6 +16,7 @@
 #include "XePlatformLib/Xe_GroupTransaction.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XePlatformLib/Xe_ProtocolAdp.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
@@ -295,7 +296,7 @@ void Xe_CommParam::StartThread() {
     if (m_thread.CreateThread(XeCommThreadProc, this) != 0) {
         if (m_pWorkerMng) __atomic_sub_fetch(&m_pWorkerMng->m_nRunningWorkers, 1, __ATOMIC_ACQ_REL);
         m_pWorkerMng = nullptr;
-        m_result.AddMsg((int)0x83b03036, "Service\\Comm\\Xe_CommParam", __LINE__,
+        m_result.AddMsg(XE_MSG_NO_THREAD_OBJECT, "Service\\Comm\\Xe_CommParam", __LINE__,
                         (const WCHAR*)m_strAddress, (const WCHAR*)nullptr);
     }
 }

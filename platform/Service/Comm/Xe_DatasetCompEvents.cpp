@@ -13,16 +13,17 @@
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 constexpr const char* kSource = "Xe_DHandler";
-constexpr int kErrEventFailed = (int)0x83b03049;
-constexpr int kErrNoTarget = (int)0x83b03005;
-constexpr int kErrNoComponent = (int)0x83b01010;
-constexpr int kErrMethod = (int)0x83b01025;
-constexpr int kErrWarning = (int)0x83b06000;
-constexpr int kNotReady = 0x13b04008;
+constexpr int kErrEventFailed = XE_MSG_EVENT_FAILED;
+constexpr int kErrNoTarget = XE_MSG_NO_TARGET_COMPONENT;
+constexpr int kErrNoComponent = XE_MSG_NO_COMPONENT;
+constexpr int kErrMethod = XE_MSG_METHOD_FAILED;
+constexpr int kErrWarning = XE_MSG_TWO_LINES;
+constexpr int kNotReady = XE_MSG_WARN_NOT_READY;
 
 enum : int {
     kEvLoadCompleted = 99908,

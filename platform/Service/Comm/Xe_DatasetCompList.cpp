@@ -3,10 +3,11 @@
 #include "XePlatformLib/Xe_Container.h"
 #include "XePlatformLib/Xe_DatasetComp.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kNoDataset = (LONG)0x83b03006;
+constexpr LONG kNoDataset = XE_MSG_NO_INPUT_DATASET;
 // Type codes from here on are views over another dataset.
 constexpr int kFirstLogicalType = 32;
 

@@ -19,17 +19,18 @@
 #include "platform/Service/Comm/Xe_DatasetCompLoad.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 constexpr const char* kSource = "Xe_DHandler";
-constexpr int kErrNotFound = (int)0x81000111;
-constexpr int kErrMemory = (int)0x81000112;
-constexpr int kErrAnalyze = (int)0x83b03034;
-constexpr int kErrParse = (int)0x83b03001;
-constexpr int kErrContents = (int)0x83b01032;
-constexpr int kErrSaveXml = (int)0x83b03053;
-constexpr int kErrWarning = (int)0x83b06000;
+constexpr int kErrNotFound = XE_MSG_DATASET_NOT_FOUND;
+constexpr int kErrMemory = XE_MSG_MEMORY_FAILURE;
+constexpr int kErrAnalyze = XE_MSG_DATASET_BINARY;
+constexpr int kErrParse = XE_MSG_XML_LOAD;
+constexpr int kErrContents = XE_MSG_CONTENTS_LOAD;
+constexpr int kErrSaveXml = XE_MSG_FORM_SAVE;
+constexpr int kErrWarning = XE_MSG_TWO_LINES;
 
 using xe_text::W;
 
@@ -610,10 +611,10 @@ LONG Xe_DatasetComp::AddBindDataObject() {
 
 namespace {
 
-constexpr int kErrNoContainer = (int)0x83b01009;
-constexpr int kErrLoad = (int)0x83b01108;
-constexpr int kErrNoGlobal = (int)0x83b03050;
-constexpr int kErrRefused = (int)0x83b01532;
+constexpr int kErrNoContainer = XE_MSG_NO_CONTAINER;
+constexpr int kErrLoad = XE_MSG_DATASET_INFO_LOAD;
+constexpr int kErrNoGlobal = XE_MSG_NO_GLOBAL_INFO;
+constexpr int kErrRefused = XE_MSG_LOGICAL_BIND_REFUSED;
 
 // Whether the dataset may view the source: a source that is itself a view (other than a
 // Group dataset) or bound to a data object is refused, and so is one whose chain of

@@ -8,16 +8,17 @@
 #include "XeClassLib/Xe_MessageList.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kEmptyName = (LONG)0x83b01002;
-constexpr LONG kNoMember = (LONG)0x83b01004;
-constexpr LONG kMethodFailed = (LONG)0x83b01025;
-constexpr LONG kLogicalProperty = (LONG)0x83b01531;
-constexpr LONG kKeyCollision = (LONG)0x83b01533;
-constexpr LONG kLogicalExec = (LONG)0x83b01534;
-constexpr LONG kWarning = (LONG)0x83b06000;
+constexpr LONG kEmptyName = XE_MSG_EMPTY_PROPERTY_ID;
+constexpr LONG kNoMember = XE_MSG_NO_PROPERTY;
+constexpr LONG kMethodFailed = XE_MSG_METHOD_FAILED;
+constexpr LONG kLogicalProperty = XE_MSG_LOGICAL_PROPERTY;
+constexpr LONG kKeyCollision = XE_MSG_LOGICAL_COLUMN_COLLISION;
+constexpr LONG kLogicalExec = XE_MSG_LOGICAL_EXEC;
+constexpr LONG kWarning = XE_MSG_TWO_LINES;
 const char kSource[] = "Xe_DHandler";
 
 enum : int {

@@ -9,11 +9,12 @@
 #include "XePlatformLib/Xe_DatasetComp.h"
 #include "platform/Service/Comm/Xe_DatasetCompLoad.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 enum : int { kPivot = 33, kGroup = 35 };
-constexpr int kErrXPath = (int)0x83b01526;
+constexpr int kErrXPath = XE_MSG_DATASET_XPATH;
 
 using xe_text::W;
 

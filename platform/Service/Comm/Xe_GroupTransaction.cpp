@@ -10,6 +10,7 @@
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
 #include "XeBaseLib/Xe_ThreadMutex.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 #include <unordered_map>
 #include <utility>
@@ -17,8 +18,8 @@
 
 namespace {
 
-constexpr LONG kArgumentError = (LONG)0x83b01008;
-constexpr int kCancelTrace = (int)0x83b03027;
+constexpr LONG kArgumentError = XE_MSG_BAD_ARGUMENT;
+constexpr int kCancelTrace = XE_MSG_APPLICATION_ENDS;
 const char kSource[] = "Service\\Comm\\Xe_GroupTransaction";
 
 using xe_text::SameCollated;

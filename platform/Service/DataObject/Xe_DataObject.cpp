@@ -15,17 +15,18 @@
 #include "XeBaseLib/Xe_TextHelpers.h"
 #include "XeClassLib/Xe_Variable.h"
 #include "XePlatformLib/Xe_WebSvcClient.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr LONG kMethodFailed = (LONG)0x83b01025;
-constexpr LONG kContentsFailed = (LONG)0x83b01032;
-constexpr LONG kNodeFailed = (LONG)0x83b01505;
-constexpr LONG kSelectFailed = (LONG)0x83b01506;
-constexpr LONG kParseFailed = (LONG)0x83b01511;
-constexpr LONG kNoDocument = (LONG)0x83b01529;
-constexpr LONG kXmlFileFailed = (LONG)0x83b03001;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kMethodFailed = XE_MSG_METHOD_FAILED;
+constexpr LONG kContentsFailed = XE_MSG_CONTENTS_LOAD;
+constexpr LONG kNodeFailed = XE_MSG_XML_NODE_CREATE;
+constexpr LONG kSelectFailed = XE_MSG_XPATH_SELECT;
+constexpr LONG kParseFailed = XE_MSG_DATA_OBJECT_PARSE;
+constexpr LONG kNoDocument = XE_MSG_EMPTY_XML_DOM;
+constexpr LONG kXmlFileFailed = XE_MSG_XML_LOAD;
 const char kSource[] = "Xe_DataObject";
 
 #define XE_DO_GET(fn) static_cast<Xe_Object::Xe_PropGetter>(&Xe_DataObject::get_##fn)

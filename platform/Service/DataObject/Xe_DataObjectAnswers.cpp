@@ -9,12 +9,13 @@
 #include "XeClassLib/Xe_MessageList.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr int kLoadFailed = (int)0x83b01507;
-constexpr int kUploadFailed = (int)0x83b01510;
-constexpr int kParseFailed = (int)0x83b01511;
+constexpr int kLoadFailed = XE_MSG_DATA_OBJECT_LOAD;
+constexpr int kUploadFailed = XE_MSG_DATA_OBJECT_UPLOAD;
+constexpr int kParseFailed = XE_MSG_DATA_OBJECT_PARSE;
 const char kSource[] = "Xe_DataObject";
 
 using xe_text::W;

@@ -1,10 +1,11 @@
 // The data objects of one container: owned, found by id without regard to case.
 #include "XePlatformLib/Xe_DataObject.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kNoSuchObject = (LONG)0x83b03006;
+constexpr LONG kNoSuchObject = XE_MSG_NO_INPUT_DATASET;
 
 } // namespace
 

@@ -7,12 +7,13 @@
 #include "XeClassLib/Xe_MessageList.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kNoContainer = (LONG)0x83b01009;
-constexpr LONG kRequestFailed = (LONG)0x83b01108;
-constexpr LONG kNoGlobal = (LONG)0x83b03050;
+constexpr LONG kNoContainer = XE_MSG_NO_CONTAINER;
+constexpr LONG kRequestFailed = XE_MSG_DATASET_INFO_LOAD;
+constexpr LONG kNoGlobal = XE_MSG_NO_GLOBAL_INFO;
 
 using xe_text::W;
 

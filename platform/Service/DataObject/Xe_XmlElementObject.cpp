@@ -10,14 +10,15 @@
 #include "XeClassLib/Xe_SysError.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
 #include "XePlatformLib/Xe_XmlElementObject.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kNoMethod = (LONG)0x83b01003;
-constexpr LONG kNoMember = (LONG)0x83b01004;
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr LONG kReadOnly = (LONG)0x83b01502;
-constexpr LONG kNoDocument = (LONG)0x83b01529;
+constexpr LONG kNoMethod = XE_MSG_NO_METHOD;
+constexpr LONG kNoMember = XE_MSG_NO_PROPERTY;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kReadOnly = XE_MSG_READ_ONLY_PROPERTY;
+constexpr LONG kNoDocument = XE_MSG_EMPTY_XML_DOM;
 const char kSource[] = "Xe_XmlElementObject";
 
 using xe_text::W;

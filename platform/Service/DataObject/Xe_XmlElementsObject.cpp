@@ -10,13 +10,14 @@
 #include "XeClassLib/Xe_MessageList.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
 #include "XePlatformLib/Xe_XmlElementObject.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kNoMethod = (LONG)0x83b01003;
-constexpr LONG kNoMember = (LONG)0x83b01004;
-constexpr LONG kReadOnly = (LONG)0x83b01502;
-constexpr LONG kNoIndex = (LONG)0x83b01525;
+constexpr LONG kNoMethod = XE_MSG_NO_METHOD;
+constexpr LONG kNoMember = XE_MSG_NO_PROPERTY;
+constexpr LONG kReadOnly = XE_MSG_READ_ONLY_PROPERTY;
+constexpr LONG kNoIndex = XE_MSG_NO_OBJECT_INDEX;
 
 using xe_text::W;
 

@@ -12,6 +12,7 @@
 #include "XeClassLib/Xe_DataStream.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using xe_form::W;
 
@@ -20,11 +21,11 @@ namespace {
 const char kSource[] = "Service\\Form\\Xe_ContainerAnswers";
 
 enum : int {
-    XE_ERR_NOT_FOUND = (int)0x81000111,
-    XE_ERR_MEMORY = (int)0x81000112,
-    XE_ERR_ANALYZE = (int)0x83b03034,
-    XE_ERR_STREAM = (int)0x83b04018, // the answer's stream ended before its end
-    XE_WARN_VALUE = (int)0x83b06000,
+    XE_ERR_NOT_FOUND = XE_MSG_DATASET_NOT_FOUND,
+    XE_ERR_MEMORY = XE_MSG_MEMORY_FAILURE,
+    XE_ERR_ANALYZE = XE_MSG_DATASET_BINARY,
+    XE_ERR_STREAM = XE_MSG_STREAM_ANALYZE, // the answer's stream ended before its end
+    XE_WARN_VALUE = XE_MSG_TWO_LINES,
     // The stream kind of an answer whose callback has run: later parts are ignored.
     XE_FORMAT_ANSWERED = -2,
 };

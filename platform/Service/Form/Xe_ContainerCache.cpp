@@ -7,6 +7,7 @@
 #include "platform/Service/Form/Xe_ContainerScriptArgs.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using namespace xe_form;
 
@@ -15,9 +16,9 @@ namespace {
 const char kSource[] = "Service\\Form\\Xe_ContainerCache";
 
 enum : int {
-    XE_ERR_BAD_URL = (int)0x83b03004,
-    XE_ERR_CACHE_WRITE = (int)0x83b03030,
-    XE_ERR_NO_GLOBAL = (int)0x83b03050,
+    XE_ERR_BAD_URL = XE_MSG_BAD_URL,
+    XE_ERR_CACHE_WRITE = XE_MSG_CACHE_WRITE,
+    XE_ERR_NO_GLOBAL = XE_MSG_NO_GLOBAL_INFO,
 };
 
 const WCHAR kNullUrl[] = u"URL is Null!";

@@ -3,6 +3,7 @@
 // the sender first, and the report of a handler that failed.
 #include "XePlatformLib/Xe_Container.h"
 #include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using xe_form::AsContainer;
 using xe_form::W;
@@ -12,8 +13,8 @@ namespace {
 enum : int {
     XE_EVT_LOADCOMPLETED = 99908,
     XE_EVT_ERROR = 99909,
-    XE_ERR_NOT_READY = (int)0x13b04008,
-    XE_ERR_SCRIPT_CALL = (int)0x83b03016,
+    XE_ERR_NOT_READY = XE_MSG_WARN_NOT_READY,
+    XE_ERR_SCRIPT_CALL = XE_MSG_SCRIPT_CALL,
     XE_ANSWER_ENDING = 9999,
     XE_ANSWER_REPLACED = 9998,
 };

@@ -11,6 +11,7 @@
 #include "XePlatformLib/Xe_Container.h"
 #include "platform/Service/Form/Xe_ContainerPrivate.h"
 #include "XePlatformLib/Xe_GroupTransaction.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using xe_form::ReportTo;
 using xe_form::W;
@@ -20,9 +21,9 @@ namespace {
 const char kSource[] = "Service\\Form\\Xe_ContainerCallbacks";
 
 enum : int {
-    XE_ERR_SCRIPT_CALL = (int)0x83b03016,
-    XE_ERR_TRANSACTION = (int)0x83b03017,
-    XE_WARN_VALUE = (int)0x83b06000,
+    XE_ERR_SCRIPT_CALL = XE_MSG_SCRIPT_CALL,
+    XE_ERR_TRANSACTION = XE_MSG_TRANSACTION_FAILED,
+    XE_WARN_VALUE = XE_MSG_TWO_LINES,
 };
 
 // Every entry and sub-group at 90 or above.

@@ -7,6 +7,7 @@
 #include "platform/Service/Form/Xe_ContainerPrivate.h"
 #include "platform/Service/Form/Xe_ContainerScriptArgs.h"
 #include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using namespace xe_form;
 
@@ -79,13 +80,13 @@ LONG Xe_Container::DestroyComponent(const Xe_WString& id) {
     if (DeleteDataset(id) == 0) return 0;
     if (IsSystemLogMode()) {
         Xe_Result report;
-        report.AddMsg((int)0x83b01010, "Service\\Form\\Xe_ContainerComp", __LINE__,
+        report.AddMsg(XE_MSG_NO_COMPONENT, "Service\\Form\\Xe_ContainerComp", __LINE__,
                       (const WCHAR*)id, (const WCHAR*)nullptr);
-        report.AddMsg((int)0x83b01022, "Service\\Form\\Xe_ContainerComp", __LINE__,
+        report.AddMsg(XE_MSG_DESTROY_COMPONENT, "Service\\Form\\Xe_ContainerComp", __LINE__,
                       (const WCHAR*)id, (const WCHAR*)nullptr);
         OnSystemError(report);
     }
-    return (LONG)0x83b01022;
+    return XE_MSG_DESTROY_COMPONENT;
 }
 
 LONG Xe_Container::DestroyComponentAll() {
@@ -148,7 +149,7 @@ Xe_ComponentWrapper* Xe_Container::FindComponent(const Xe_WString& id) {
 }
 
 LONG Xe_Container::FireEvent(XE_SENDMSG& message) {
-    if (!m_pEventHandler) return (LONG)0x83b03049;
+    if (!m_pEventHandler) return XE_MSG_EVENT_FAILED;
     return m_pEventHandler->OnCallEvent(message, this);
 }
 

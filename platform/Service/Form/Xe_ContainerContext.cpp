@@ -19,6 +19,7 @@
 #include "XeClassLib/Xe_DomainElement.h"
 #include "XeBaseLib/Xe_StrList.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 #include <cstring>
 
@@ -313,11 +314,11 @@ LONG Xe_Container::GetScriptFuncValue(const Xe_WString& name, const Xe_VariantLi
         return parent->GetScriptFuncValue(name, args, result);
     if (IsSystemLogMode()) {
         Xe_Result report;
-        report.AddMsg((int)0x83b03120, "Service\\Form\\Xe_Container", __LINE__, W(name),
+        report.AddMsg(XE_MSG_NO_SCRIPT_FUNCTION, "Service\\Form\\Xe_Container", __LINE__, W(name),
                       (const WCHAR*)nullptr);
         OnSystemError(report);
     }
-    return (LONG)0x83b03120;
+    return XE_MSG_NO_SCRIPT_FUNCTION;
 }
 
 Xe_WString Xe_Container::GetFunctionResult(const Xe_WString& expression) {

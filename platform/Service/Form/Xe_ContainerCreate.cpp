@@ -10,6 +10,7 @@
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "XePlatformLib/Xe_Registry.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using xe_form::CountsInExtent;
 using xe_form::InTabOrder;
@@ -25,14 +26,14 @@ const char kSource[] = "Service\\Form\\Xe_ContainerComp";
 const WCHAR kAxModule[] = u"XeAxCommon330";
 
 enum : int {
-    XE_COMP_NOT_REGISTERED = (int)0x83b01019,
-    XE_COMP_FORM_FAILED = (int)0x83b03020,
-    XE_COMP_CREATE_FAILED = (int)0x83b03022,
-    XE_COMP_UNKNOWN_TAG = (int)0x13b04006,
-    XE_COMP_WARNING = (int)0x13b04004,
-    XE_COMP_DUPLICATE = (int)0x83b01016,
-    XE_COMP_LOADED = (int)0x83b01015,
-    XE_COMP_NOT_FOUND = (int)0x83b01010,
+    XE_COMP_NOT_REGISTERED = XE_MSG_COMPONENT_NOT_REGISTERED,
+    XE_COMP_FORM_FAILED = XE_MSG_FORM_MAKE,
+    XE_COMP_CREATE_FAILED = XE_MSG_COMPONENT_CREATE,
+    XE_COMP_UNKNOWN_TAG = XE_MSG_WARN_UNKNOWN_TAG,
+    XE_COMP_WARNING = XE_MSG_WARN_CREATE_COMPONENT,
+    XE_COMP_DUPLICATE = XE_MSG_COMPONENT_ID_EXISTS,
+    XE_COMP_LOADED = XE_MSG_COMPONENT_LIBRARY_LOADED,
+    XE_COMP_NOT_FOUND = XE_MSG_NO_COMPONENT,
 };
 
 // The attribute text of the registration, or the container's environment value when the

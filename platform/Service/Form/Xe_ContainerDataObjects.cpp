@@ -4,6 +4,7 @@
 #include "XePlatformLib/Xe_Container.h"
 #include "platform/Service/Form/Xe_ContainerPrivate.h"
 #include "XePlatformLib/Xe_RegExp.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using xe_form::ContentsOf;
 using xe_form::IsNamed;
@@ -16,9 +17,9 @@ const char kSource[] = "Service\\Form\\Xe_ContainerDataObj";
 const WCHAR kRegExpUsage[] = u"CreateRegExp(STATE[,OPT])";
 
 enum : int {
-    XE_BIND_NO_DATAOBJECT = (int)0x83b01527,
-    XE_UNBIND_NO_DATAOBJECT = (int)0x83b01528,
-    XE_SCRIPT_ARGUMENT = (int)0x83b01008,
+    XE_BIND_NO_DATAOBJECT = XE_MSG_BIND_NO_DATA_OBJECT,
+    XE_UNBIND_NO_DATAOBJECT = XE_MSG_UNBIND_NO_DATA_OBJECT,
+    XE_SCRIPT_ARGUMENT = XE_MSG_BAD_ARGUMENT,
 };
 
 

@@ -3,6 +3,7 @@
 // to the dataset (or to a variable) and edited values written back.
 #include "XePlatformLib/Xe_Container.h"
 #include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using xe_form::AsContainer;
 using xe_form::ContentsOf;
@@ -15,11 +16,11 @@ namespace {
 const char kSource[] = "Service\\Form\\Xe_ContainerDataset";
 
 enum : int {
-    XE_BIND_NO_DATASET = (int)0x83b03038,
-    XE_BIND_NO_VARIABLE = (int)0x83b0302b,
-    XE_UNBIND_NO_VARIABLE = (int)0x83b0302a,
-    XE_UNBIND_NO_DATASET = (int)0x83b03039,
-    XE_SCRIPT_NO_DATASET = (int)0x83b03150,
+    XE_BIND_NO_DATASET = XE_MSG_BIND_NO_DATASET,
+    XE_BIND_NO_VARIABLE = XE_MSG_BIND_NO_VARIABLE,
+    XE_UNBIND_NO_VARIABLE = XE_MSG_UNBIND_NO_VARIABLE,
+    XE_UNBIND_NO_DATASET = XE_MSG_UNBIND_NO_DATASET,
+    XE_SCRIPT_NO_DATASET = XE_MSG_NO_SCRIPT_DATASET,
 };
 
 bool IsVarBind(const Xe_WString& datasetId) {

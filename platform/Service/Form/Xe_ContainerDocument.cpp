@@ -10,6 +10,7 @@
 #include "platform/Service/Form/Xe_ContainerPrivate.h"
 #include "XeClassLib/Xe_File.h"
 #include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using xe_form::IsElement;
 using xe_form::IsNamed;
@@ -21,14 +22,14 @@ namespace {
 const char kSource[] = "Service\\Form\\Xe_ContainerDoc";
 
 enum : int {
-    XE_DOC_NO_WINDOW = (int)0x83b0303a,
-    XE_DOC_IMAGES = (int)0x83b0303e,
-    XE_DOC_SCRIPT = (int)0x83b03018,
-    XE_DOC_FORM = (int)0x83b03020,
-    XE_DOC_DATASETS = (int)0x83b03021,
-    XE_DOC_COMPONENT = (int)0x83b03022,
-    XE_DOC_DATA_OBJECTS = (int)0x83b01500,
-    XE_DOC_SERVICE_OBJECTS = (int)0x83b01501,
+    XE_DOC_NO_WINDOW = XE_MSG_NO_WINDOWS_TAG,
+    XE_DOC_IMAGES = XE_MSG_IMAGE_INFO_MAKE,
+    XE_DOC_SCRIPT = XE_MSG_SCRIPT_ANALYZE,
+    XE_DOC_FORM = XE_MSG_FORM_MAKE,
+    XE_DOC_DATASETS = XE_MSG_ADD_DATASET,
+    XE_DOC_COMPONENT = XE_MSG_COMPONENT_CREATE,
+    XE_DOC_DATA_OBJECTS = XE_MSG_ADD_DATA_OBJECT,
+    XE_DOC_SERVICE_OBJECTS = XE_MSG_ADD_SERVICE_OBJECT,
 };
 
 // The first child of the element that is an element itself.

@@ -13,6 +13,7 @@
 #include "XeScriptLib/Xe_ScriptText.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeBaseLib/Xe_StrList.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using namespace xe_form;
 
@@ -21,14 +22,14 @@ namespace {
 const char kSource[] = "Service\\Form\\Xe_ContainerDownloads";
 
 enum : int {
-    XE_ERR_BAD_URL = (int)0x83b03004,
-    XE_ERR_NO_SCRIPT = (int)0x83b03008,
-    XE_ERR_SCRIPT_DOWNLOAD = (int)0x83b03018,
-    XE_ERR_NO_APPGROUP = (int)0x83b03024,
-    XE_ERR_SYNC_SCRIPT = (int)0x83b03047,
-    XE_ERR_NO_GLOBAL = (int)0x83b03050,
-    XE_ERR_ADD_LOADER = (int)0x83b03052,
-    XE_ERR_FORM_SCRIPT = (int)0x83b03103,
+    XE_ERR_BAD_URL = XE_MSG_BAD_URL,
+    XE_ERR_NO_SCRIPT = XE_MSG_NO_SCRIPT,
+    XE_ERR_SCRIPT_DOWNLOAD = XE_MSG_SCRIPT_ANALYZE,
+    XE_ERR_NO_APPGROUP = XE_MSG_NO_APPGROUP,
+    XE_ERR_SYNC_SCRIPT = XE_MSG_SCRIPT_INSTALL,
+    XE_ERR_NO_GLOBAL = XE_MSG_NO_GLOBAL_INFO,
+    XE_ERR_ADD_LOADER = XE_MSG_ADD_SCRIPT_LOADER,
+    XE_ERR_FORM_SCRIPT = XE_MSG_SCRIPT_PARSE,
 };
 
 const WCHAR kNullUrl[] = u"URL is Null!";

@@ -8,6 +8,7 @@
 #include "platform/Service/Form/Xe_ContainerPrivate.h"
 #include "XePlatformLib/Xe_PlatformEventHandler.h"
 #include "XePlatformLib/Xe_Registry.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using xe_form::AsContainer;
 using xe_form::W;
@@ -15,7 +16,7 @@ using xe_form::W;
 namespace {
 
 enum : int {
-    XE_ERR_NOT_READY = (int)0x13b04008,
+    XE_ERR_NOT_READY = XE_MSG_WARN_NOT_READY,
     XE_FORM_EVT_ONERROR = 2, // the form's own OnError event
 };
 

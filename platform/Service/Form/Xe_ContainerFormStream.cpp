@@ -6,6 +6,7 @@
 #include "platform/Service/Form/Xe_ContainerPrivate.h"
 #include "XePlatformLib/Xe_PlatformEventHandler.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using xe_form::IsNamed;
 using xe_form::W;
@@ -15,10 +16,10 @@ namespace {
 const char kSource[] = "Service\\Form\\Xe_ContainerFormStream";
 
 enum : int {
-    XE_ERR_XML_LOAD = (int)0x83b03001,
-    XE_ERR_FORM_LOAD = (int)0x83b03003,
-    XE_ERR_LOCAL_FILE = (int)0x83b03025,
-    XE_ERR_SERVER = (int)0x83b06000,
+    XE_ERR_XML_LOAD = XE_MSG_XML_LOAD,
+    XE_ERR_FORM_LOAD = XE_MSG_SCRIPT_URL_LOAD,
+    XE_ERR_LOCAL_FILE = XE_MSG_LOCAL_SCRIPT_OPEN,
+    XE_ERR_SERVER = XE_MSG_TWO_LINES,
 };
 
 void Add(Xe_Result& result, int code, const Xe_WString& first,

@@ -3,6 +3,7 @@
 #include "XePlatformLib/Xe_Container.h"
 #include "platform/Service/Form/Xe_ContainerPrivate.h"
 #include "XePlatformLib/Xe_GroupTransaction.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using xe_form::ReportTo;
 using xe_form::W;
@@ -12,9 +13,9 @@ namespace {
 const char kSource[] = "Service\\Form\\Xe_ContainerGroupTransaction";
 
 enum : int {
-    XE_ERR_GROUP = (int)0x83b01504,
-    XE_ERR_TR_ARGS = (int)0x83b03031,
-    XE_WARN_VALUE = (int)0x83b06000,
+    XE_ERR_GROUP = XE_MSG_OBJECT_CREATE,
+    XE_ERR_TR_ARGS = XE_MSG_TRANSACTION_ARGUMENTS,
+    XE_WARN_VALUE = XE_MSG_TWO_LINES,
 };
 
 const WCHAR kStartUsage[] = u"StartGroupTR(strGroupTRID,strGroupCallbackFunc[,strCallbackSequence"

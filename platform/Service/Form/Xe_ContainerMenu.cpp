@@ -13,6 +13,7 @@
 #include "XePlatformLib/Xe_PlatformEventHandler.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using namespace xe_form;
 
@@ -21,8 +22,8 @@ namespace {
 const char kSource[] = "Service\\Form\\Xe_ContainerMenu";
 
 enum : int {
-    XE_ERR_XML_LOAD = (int)0x83b03001,
-    XE_ERR_SERVER = (int)0x83b06000,
+    XE_ERR_XML_LOAD = XE_MSG_XML_LOAD,
+    XE_ERR_SERVER = XE_MSG_TWO_LINES,
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "XePlatformLib/Xe_ImageItem.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XeBaseLib/Xe_StrList.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using xe_form::W;
 
@@ -38,7 +39,7 @@ HBITMAP Xe_Container::CreateBitmap(const Xe_WString& id) {
     }
     if (IsSystemLogMode()) {
         Xe_Result report;
-        report.AddMsg((int)0x83b03040, "Service\\Form\\Xe_Container", __LINE__, W(id),
+        report.AddMsg(XE_MSG_IMAGE_GET, "Service\\Form\\Xe_Container", __LINE__, W(id),
                       (const WCHAR*)nullptr);
         FireOnError(Xe_WString(u"Kestrova"), report);
     }
@@ -54,7 +55,7 @@ void Xe_Container::DestroyBitmap(HBITMAP bitmap) {
     }
     if (IsSystemLogMode()) {
         Xe_Result report;
-        report.AddMsg((int)0x83b03041, "Service\\Form\\Xe_Container", __LINE__, u"DestroyBitmap",
+        report.AddMsg(XE_MSG_IMAGE_DELETE, "Service\\Form\\Xe_Container", __LINE__, u"DestroyBitmap",
                       (const WCHAR*)nullptr);
         FireOnError(Xe_WString(u"Kestrova"), report);
     }

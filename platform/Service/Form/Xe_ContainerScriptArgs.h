@@ -5,12 +5,13 @@
 #include "XePlatformLib/Xe_Container.h"
 #include "platform/Service/Form/Xe_ContainerPrivate.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace xe_form {
 
-constexpr LONG kScriptArgumentError = (LONG)0x83b01008;
+constexpr LONG kScriptArgumentError = XE_MSG_BAD_ARGUMENT;
 // The code of the frame methods, which carries no message arguments.
-constexpr LONG kBadFrameArgs = (LONG)0x83b03031;
+constexpr LONG kBadFrameArgs = XE_MSG_TRANSACTION_ARGUMENTS;
 // A call that may have closed or replaced the form; the engine checks its container.
 constexpr LONG kFormMayBeGone = 9998;
 // The application has begun to end: the engine stops.

@@ -7,6 +7,7 @@
 #include "platform/Service/Form/Xe_ContainerScriptArgs.h"
 #include "XePlatformLib/Xe_PlatformEventHandler.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using namespace xe_form;
 
@@ -205,7 +206,7 @@ LONG Xe_Container::CallScript(const Xe_WString& expression, Xe_Variant& value) {
     if (code >= 0) code = expr.ExecExpr(this, value);
     if (code == 0 || code == kFormMayBeGone || code == kStopScript) return code;
     Xe_Result failure;
-    failure.AddMsg((int)0x83b03016, kSource, __LINE__, W(expression), (const WCHAR*)nullptr);
+    failure.AddMsg(XE_MSG_SCRIPT_CALL, kSource, __LINE__, W(expression), (const WCHAR*)nullptr);
     FireOnError(Xe_WString(kScriptSource), failure);
     return code;
 }

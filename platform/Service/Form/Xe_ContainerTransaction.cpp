@@ -8,6 +8,7 @@
 #include "platform/Service/Form/Xe_ContainerPrivate.h"
 #include "XePlatformLib/Xe_GroupTransaction.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using xe_form::ReportTo;
 using xe_form::W;
@@ -17,10 +18,10 @@ namespace {
 const char kSource[] = "Service\\Form\\Xe_ContainerTransaction";
 
 enum : int {
-    XE_ERR_NO_INPUT = (int)0x83b03006,
-    XE_ERR_TRANSACTION = (int)0x83b03017,
-    XE_ERR_TR_ARGS = (int)0x83b03031,
-    XE_WARN_VALUE = (int)0x83b06000,
+    XE_ERR_NO_INPUT = XE_MSG_NO_INPUT_DATASET,
+    XE_ERR_TRANSACTION = XE_MSG_TRANSACTION_FAILED,
+    XE_ERR_TR_ARGS = XE_MSG_TRANSACTION_ARGUMENTS,
+    XE_WARN_VALUE = XE_MSG_TWO_LINES,
 };
 
 const WCHAR kSortLanguage[] = u"_kp_sys_sort_language_";

@@ -8,6 +8,7 @@
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeClassLib/Xe_XmlDOM.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using namespace xe_form;
 
@@ -15,7 +16,7 @@ namespace {
 
 enum { kShare = 0, kGlobal = 1, kGroup = 2, kLocal = 3, kUnknown = -1 };
 
-const LONG kNoComponent = (LONG)0x83b03005;
+const LONG kNoComponent = XE_MSG_NO_TARGET_COMPONENT;
 
 // The scope a text names, trimmed and without regard to case; kUnknown for any other.
 int ScopeOf(const Xe_WString& text) {

@@ -5,6 +5,7 @@
 #include "XePlatformLib/Xe_DatasetComp.h"
 #include "XePlatformLib/Xe_Form.h"
 #include "XePlatformLib/Xe_FormWin32.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using xe_form::IsElement;
 using xe_form::W;
@@ -14,11 +15,11 @@ namespace {
 const char kSource[] = "Service\\Form\\Xe_Form";
 
 enum : int {
-    XE_FORM_XML_LOAD = (int)0x83b03001,
-    XE_FORM_ITEM_WRITE = (int)0x83b03020,
-    XE_FORM_CONTENTS = (int)0x83b01032,
-    XE_FORM_WRITE = (int)0x83b03053,
-    XE_FORM_NO_TAG = (int)0x83b03054,
+    XE_FORM_XML_LOAD = XE_MSG_XML_LOAD,
+    XE_FORM_ITEM_WRITE = XE_MSG_FORM_MAKE,
+    XE_FORM_CONTENTS = XE_MSG_CONTENTS_LOAD,
+    XE_FORM_WRITE = XE_MSG_FORM_SAVE,
+    XE_FORM_NO_TAG = XE_MSG_NO_TAG_ID,
 };
 
 bool HasElement(const Xe_XmlDOM& document) {

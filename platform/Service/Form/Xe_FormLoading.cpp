@@ -7,6 +7,7 @@
 #include "XePlatformLib/Xe_Form.h"
 #include "XePlatformLib/Xe_FormWin32.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using xe_form::AsContainer;
 using xe_form::W;
@@ -16,9 +17,9 @@ namespace {
 const char kSource[] = "Service\\Form\\Xe_Form";
 
 enum : int {
-    XE_FORM_UNBIND = (int)0x83b01022,
-    XE_FORM_CREATE = (int)0x83b03022,
-    XE_FORM_NO_GROUP = (int)0x83b03024,
+    XE_FORM_UNBIND = XE_MSG_DESTROY_COMPONENT,
+    XE_FORM_CREATE = XE_MSG_COMPONENT_CREATE,
+    XE_FORM_NO_GROUP = XE_MSG_NO_APPGROUP,
 };
 
 bool IsNullUrl(const Xe_WString& url) {

@@ -10,13 +10,14 @@
 #include "XeClassLib/Xe_MessageList.h"
 #include "XePlatformLib/Xe_PlatformEventHandler.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 const char kSource[] = "Service\\Form\\Xe_MainForm";
-const int kNoProperty = (int)0x83b01004;
-const int kBadArgument = (int)0x83b01008;
-const int kWrongUsage = (int)0x83b06000;
+const int kNoProperty = XE_MSG_NO_PROPERTY;
+const int kBadArgument = XE_MSG_BAD_ARGUMENT;
+const int kWrongUsage = XE_MSG_TWO_LINES;
 
 } // namespace
 

@@ -14,11 +14,12 @@
 #include "XePlatformLib/Xe_Container.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "XeClassLib/Xe_Variant.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kArgumentError = (LONG)0x83b01008;
-constexpr LONG kUnavailableFormat = (LONG)0x83b03063;
+constexpr LONG kArgumentError = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kUnavailableFormat = XE_MSG_DRAGDROP_FORMAT;
 
 enum {
     kOnDrop = 99936,

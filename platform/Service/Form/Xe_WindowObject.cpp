@@ -7,10 +7,11 @@
 #include "XePlatformLib/Xe_Form.h"
 #include "XeClassLib/Xe_MessageList.h"
 #include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kArgumentError = (LONG)0x83b01008;
+constexpr LONG kArgumentError = XE_MSG_BAD_ARGUMENT;
 
 int IsNamed(const Xe_WString& name, const WCHAR* word) {
     return name.CompareNoCase(word) == 0;

@@ -14,6 +14,7 @@
 #include "XePlatformLib/Xe_PlatformEventHandler.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeClassLib/Xe_XmlDOM.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
@@ -320,9 +321,9 @@ LONG Xe_ImageItemList::SetStream(Xe_CommParam* job) {
             m_strError.Set(text, length, 0);
         }
         Xe_WString code = Xe_WString::FromInteger(m_nErrorCode);
-        job->m_result.AddMsg((int)0x83b03026, "Xe_ImageItemList", __LINE__, (const WCHAR*)code,
+        job->m_result.AddMsg(XE_MSG_SERVER_ERROR_ANSWER, "Xe_ImageItemList", __LINE__, (const WCHAR*)code,
                              (const WCHAR*)m_strError, (const WCHAR*)nullptr);
-        job->m_result.AddMsg((int)0x83b03040, "Xe_ImageItemList", __LINE__, (const WCHAR*)url,
+        job->m_result.AddMsg(XE_MSG_IMAGE_GET, "Xe_ImageItemList", __LINE__, (const WCHAR*)url,
                              (const WCHAR*)nullptr);
         return 0;
     }

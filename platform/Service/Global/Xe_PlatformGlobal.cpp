@@ -9,6 +9,7 @@
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "XePlatformLib/Xe_PlatformUtil.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using xe_platform::W;
 
@@ -16,7 +17,7 @@ namespace {
 
 const char kSource[] = "Service\\Global\\Xe_PlatformGlobal";
 const int kUserColors = 64;
-const int XE_ERR_URL_STRING = (int)0x83b03004;
+const int XE_ERR_URL_STRING = XE_MSG_BAD_URL;
 
 } // namespace
 
@@ -78,7 +79,7 @@ LONG Xe_PlatformGlobal::Init(const Xe_WString& hostKey, const Xe_WString& cacheF
                                             scriptPath, retry, timeOut, device, screenWidth,
                                             screenHeight, design);
     // A key that would put the cache outside its folder starts nothing.
-    if (cache.GetFirstError() == (int)0x83b03030) {
+    if (cache.GetFirstError() == XE_MSG_CACHE_WRITE) {
         if (IsSystemLogMode()) OnSystemError(cache);
         return cache.GetFirstError();
     }

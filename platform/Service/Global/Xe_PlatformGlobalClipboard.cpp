@@ -7,6 +7,7 @@
 
 #include "XeBaseLib/Xe_AString.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ int Xe_PlatformGlobal::SetClipboard(const Xe_WString& format, const Xe_Variant* 
     case Format::Unknown:
         if (IsSystemLogMode()) {
             Xe_Result r;
-            r.AddMsg((int)0x83b03060, "Xe_PlatformGlobal", __LINE__, u"SetClipboard",
+            r.AddMsg(XE_MSG_CLIPBOARD_FORMAT, "Xe_PlatformGlobal", __LINE__, u"SetClipboard",
                      (const WCHAR*)nullptr);
             OnSystemError(r);
         }
@@ -115,7 +116,7 @@ int Xe_PlatformGlobal::GetClipboard(const Xe_WString& format, Xe_Variant& result
     case Format::Unknown:
         if (IsSystemLogMode()) {
             Xe_Result r;
-            r.AddMsg((int)0x83b03060, "Xe_PlatformGlobal", __LINE__, u"GetClipboard",
+            r.AddMsg(XE_MSG_CLIPBOARD_FORMAT, "Xe_PlatformGlobal", __LINE__, u"GetClipboard",
                      (const WCHAR*)nullptr);
             OnSystemError(r);
         }

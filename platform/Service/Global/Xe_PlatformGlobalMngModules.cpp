@@ -6,11 +6,12 @@
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeClassLib/Xe_XmlDOM.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-const int kErrLoad = (int)0x83b01026;
-const int kErrLoaded = (int)0x83b01015;
+const int kErrLoad = XE_MSG_COMPONENT_MODULE_LOAD;
+const int kErrLoaded = XE_MSG_COMPONENT_LIBRARY_LOADED;
 const char kSource[] = "Xe_PlatformGlobalMng";
 
 bool FileExists(const Xe_WString& modulePath) {

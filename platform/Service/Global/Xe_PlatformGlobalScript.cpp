@@ -9,6 +9,7 @@
 #include "XePlatformLib/Xe_PlatformGlobalWnd32.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
@@ -153,10 +154,10 @@ LONG Xe_PlatformGlobal::GetProperty(const Xe_WString& name, const Xe_VariantList
     case Prop::None: break;
     }
     Xe_Result r;
-    r.AddMsg((int)0x83b01004, "Xe_PlatformGlobal", __LINE__, u"global", W(name),
+    r.AddMsg(XE_MSG_NO_PROPERTY, "Xe_PlatformGlobal", __LINE__, u"global", W(name),
              (const WCHAR*)nullptr);
     OnSystemError(r);
-    return (LONG)0x83b01004;
+    return XE_MSG_NO_PROPERTY;
 }
 
 LONG Xe_PlatformGlobal::SetProperty(const Xe_WString& name, const Xe_VariantList*,
@@ -196,7 +197,7 @@ LONG Xe_PlatformGlobal::SetProperty(const Xe_WString& name, const Xe_VariantList
             if (!style) {
                 if (IsSystemLogMode()) {
                     Xe_Result r;
-                    r.AddMsg((int)0x83b03059, "Xe_PlatformGlobal", __LINE__, W(text),
+                    r.AddMsg(XE_MSG_STYLE_GET, "Xe_PlatformGlobal", __LINE__, W(text),
                              (const WCHAR*)nullptr);
                     OnSystemError(r);
                 }
@@ -236,7 +237,7 @@ LONG Xe_PlatformGlobal::SetProperty(const Xe_WString& name, const Xe_VariantList
         return 0;
     default: break;
     }
-    return (LONG)0x83b01004;
+    return XE_MSG_NO_PROPERTY;
 }
 
 LONG Xe_PlatformGlobal::CallMethod(const Xe_WString& name, const Xe_VariantList* args,
@@ -314,10 +315,10 @@ LONG Xe_PlatformGlobal::GetCtxVar(const Xe_WString& name, Xe_Variable** variable
     }
     if (IsSystemLogMode() && ReportIsTaken()) {
         Xe_Result r;
-        r.AddMsg((int)0x83b03120, "Xe_PlatformGlobal", __LINE__, W(name), (const WCHAR*)nullptr);
+        r.AddMsg(XE_MSG_NO_SCRIPT_FUNCTION, "Xe_PlatformGlobal", __LINE__, W(name), (const WCHAR*)nullptr);
         OnSystemError(r);
     }
-    return (LONG)0x83b03120;
+    return XE_MSG_NO_SCRIPT_FUNCTION;
 }
 
 // The road of a report: OnSystemError, ShowMessage (nothing while tearing down; an

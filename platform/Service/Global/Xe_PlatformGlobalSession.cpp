@@ -5,6 +5,7 @@
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeBaseLib/Xe_StrList.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ void SetWorkerEnvironment(Xe_PlatformGlobal& global) {
 void ReportLoadFailure(Xe_PlatformGlobal& global, const Xe_WString& module) {
     if (!global.IsSystemLogMode()) return;
     Xe_Result r;
-    r.AddMsg((int)0x83b00001, "Xe_PlatformGlobal", __LINE__, W(module), (const WCHAR*)nullptr);
+    r.AddMsg(XE_MSG_LOAD_LIBRARY, "Xe_PlatformGlobal", __LINE__, W(module), (const WCHAR*)nullptr);
     global.OnSystemError(r);
 }
 

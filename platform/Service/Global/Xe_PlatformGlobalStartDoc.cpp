@@ -14,6 +14,7 @@
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
 #include "XePlatformLib/Xe_VersionCheckPlatformGlobal.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using xe_platform::IsNamed;
 using xe_platform::ReportTo;
@@ -24,19 +25,19 @@ namespace {
 const char kSource[] = "Service\\Global\\Xe_PlatformGlobalStartDoc";
 
 enum : int {
-    XE_ERR_XML_LOAD = (int)0x83b03001,
-    XE_ERR_MAKE_FORM = (int)0x83b03020,
-    XE_ERR_ADD_DATASET = (int)0x83b03021,
-    XE_ERR_SERVER = (int)0x83b03026,
-    XE_ERR_ENDING = (int)0x83b03027,
-    XE_ERR_SCRIPT = (int)0x83b03018,
-    XE_ERR_CONFIG = (int)0x83b03046,
-    XE_ERR_STYLE_READ = (int)0x83b03058,
-    XE_ERR_STYLE_FIND = (int)0x83b03059,
-    XE_ERR_PROTOCOL = (int)0x83b03067,
-    XE_ERR_ADD_DATAOBJECT = (int)0x83b01500,
-    XE_ERR_ADD_SERVICEOBJECT = (int)0x83b01501,
-    XE_WARN_NO_APPGROUP = (int)0x13b04009,
+    XE_ERR_XML_LOAD = XE_MSG_XML_LOAD,
+    XE_ERR_MAKE_FORM = XE_MSG_FORM_MAKE,
+    XE_ERR_ADD_DATASET = XE_MSG_ADD_DATASET,
+    XE_ERR_SERVER = XE_MSG_SERVER_ERROR_ANSWER,
+    XE_ERR_ENDING = XE_MSG_APPLICATION_ENDS,
+    XE_ERR_SCRIPT = XE_MSG_SCRIPT_ANALYZE,
+    XE_ERR_CONFIG = XE_MSG_CONFIG_ANALYZE,
+    XE_ERR_STYLE_READ = XE_MSG_STYLE_ANALYZE,
+    XE_ERR_STYLE_FIND = XE_MSG_STYLE_GET,
+    XE_ERR_PROTOCOL = XE_MSG_ADAPTER_MAKE,
+    XE_ERR_ADD_DATAOBJECT = XE_MSG_ADD_DATA_OBJECT,
+    XE_ERR_ADD_SERVICEOBJECT = XE_MSG_ADD_SERVICE_OBJECT,
+    XE_WARN_NO_APPGROUP = XE_MSG_WARN_NO_APPGROUP,
 };
 
 const LONG kRtlLayout = 0x400000;   // WS_EX_LAYOUTRTL

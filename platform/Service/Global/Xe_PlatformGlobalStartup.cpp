@@ -10,6 +10,7 @@
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
 #include "XePlatformLib/Xe_VersionCheckPlatformGlobal.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ int Xe_PlatformGlobal::GetCIMainInfo(Xe_PlatformEventHandler* handler, Xe_Contai
     if (IsRealMode()) {
         const LONG r = m_cacheMng.InitSessionFiles(m_cacheMng.m_strCacheRoot);
         if (r != 0) {
-            ReportCode(*this, (int)0x83b03047, m_strStartURL);
+            ReportCode(*this, XE_MSG_SCRIPT_INSTALL, m_strStartURL);
             m_nLoadState = XE_CONTAINER_IDLE;
             return r;
         }
@@ -76,7 +77,7 @@ int Xe_PlatformGlobal::GetCIMainInfo(Xe_PlatformEventHandler* handler, Xe_Contai
     if (m_pEventHandler) m_pEventHandler->OnBeforeNavigate(u"PellMain", m_strStartURL, m_strStartURL);
     const Xe_Result r = m_cacheMng.GetScript(window, m_strStartURL, GetShareVarList(), 0, 1, nullptr);
     if ((int)r != 0) {
-        ReportCode(*this, (int)0x83b03047, m_strStartURL);
+        ReportCode(*this, XE_MSG_SCRIPT_INSTALL, m_strStartURL);
         m_nLoadState = XE_CONTAINER_IDLE;
     }
     return (int)r;
@@ -111,8 +112,8 @@ LONG Xe_PlatformGlobal::GetDomainInfo(Xe_CommBase* receiver) {
         r = m_cacheMng.GetAppGroup(receiver, GetShareVarList(), &temporary, W(m_strDomainURL));
     }
     if ((int)r != 0) {
-        ReportCode(*this, (int)0x83b03001, m_strDomainURL);
-        return (LONG)0x83b03001;
+        ReportCode(*this, XE_MSG_XML_LOAD, m_strDomainURL);
+        return XE_MSG_XML_LOAD;
     }
     m_bDomainRequested = true;
     return 0;
@@ -121,7 +122,7 @@ LONG Xe_PlatformGlobal::GetDomainInfo(Xe_CommBase* receiver) {
 LONG Xe_PlatformGlobal::SetDomainStream(const Xe_WString& url, const BYTE* bytes, int count) {
     m_nLastDocError = 0;
     m_strLastDocError.Empty();
-    if (m_cacheMng.m_bClosed) return (LONG)0x83b03027;
+    if (m_cacheMng.m_bClosed) return XE_MSG_APPLICATION_ENDS;
     Xe_Buffer buffer;
     if (bytes && count > 0) buffer.Set(bytes, count);
     Xe_XmlDOM document;
@@ -134,11 +135,11 @@ LONG Xe_PlatformGlobal::SetDomainStream(const Xe_WString& url, const BYTE* bytes
         m_domain.LoadXMLData(url, document);
         return 0;
     }
-    m_nLastDocError = (int)0x83b03001;
+    m_nLastDocError = XE_MSG_XML_LOAD;
     m_strLastDocError = Xe_WString(u"Fail to DomainXml Parsing!\nCheck the ") + url +
                         u" DomainXml file!";
-    ReportCode(*this, (int)0x83b03001, url);
-    return (LONG)0x83b03001;
+    ReportCode(*this, XE_MSG_XML_LOAD, url);
+    return XE_MSG_XML_LOAD;
 }
 
 Xe_ImageItemList* Xe_PlatformGlobal::GetImageList(Xe_CommBase* receiver, Xe_ImageItemList** out,
@@ -155,7 +156,7 @@ Xe_ImageItemList* Xe_PlatformGlobal::GetImageList(Xe_CommBase* receiver, Xe_Imag
                                                    nullptr);
         if ((int)r == 0) return images;
         result = r;
-        result.AddMsg((int)0x83b03040, "Xe_PlatformGlobal", __LINE__, W(resourceUrl),
+        result.AddMsg(XE_MSG_IMAGE_GET, "Xe_PlatformGlobal", __LINE__, W(resourceUrl),
                       (const WCHAR*)nullptr);
         return nullptr;
     }
@@ -175,7 +176,7 @@ Xe_ImageItemList* Xe_PlatformGlobal::GetImageList(Xe_CommBase* receiver, Xe_Imag
         return next;
     }
     result = r;
-    result.AddMsg((int)0x83b03040, "Xe_PlatformGlobal", __LINE__, W(url), (const WCHAR*)nullptr);
+    result.AddMsg(XE_MSG_IMAGE_GET, "Xe_PlatformGlobal", __LINE__, W(url), (const WCHAR*)nullptr);
     return nullptr;
 }
 
@@ -192,7 +193,7 @@ void Xe_PlatformGlobal::StartDownloadInfo() {
     m_bFormBuilt = 1;
     InitScriptService();
     const LONG r = OnDownLoadCompleted();
-    if (r != 0) ReportCode(*this, (int)0x83b03001, m_strStartURL);
+    if (r != 0) ReportCode(*this, XE_MSG_XML_LOAD, m_strStartURL);
 }
 
 LONG Xe_PlatformGlobal::InitScriptService() {
@@ -264,7 +265,7 @@ LONG Xe_PlatformGlobal::ResetCache(const Xe_WString& url) {
     const Xe_Result r = m_cacheMng.GetSyncScript(this, nullptr, url, GetShareVarList(), fresh,
                                                  freshVersion, freshSerial, freshDate, 0, 1);
     if ((int)r != 0) {
-        ReportCode(*this, (int)0x83b03047, url);
+        ReportCode(*this, XE_MSG_SCRIPT_INSTALL, url);
         return (int)r;
     }
     m_appGroups.Clear();

@@ -7,6 +7,7 @@
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeClassLib/Xe_XmlDOM.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ LONG Xe_ScriptLoader::SetStream(Xe_CommParam* job) {
         Xe_WString message;
         if (Xe_CacheMng::GetWebListnerError(job->m_answer, code, message)) {
             Xe_WString text = Xe_WString::FromInteger(code);
-            job->m_result.AddMsg((int)0x83b03026, "Xe_ScriptLoader", __LINE__, (const WCHAR*)text,
+            job->m_result.AddMsg(XE_MSG_SERVER_ERROR_ANSWER, "Xe_ScriptLoader", __LINE__, (const WCHAR*)text,
                                  (const WCHAR*)message, (const WCHAR*)nullptr);
             if (container) container->FireOnError(kSource, job->m_result);
         }

@@ -2,6 +2,7 @@
 #include "XePlatformLib/Xe_VersionCheckPlatformGlobal.h"
 
 #include "platform/Xe_PlatformPrivate.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 using xe_platform::IsNamed;
 using xe_platform::W;
@@ -11,10 +12,10 @@ namespace {
 const char kSource[] = "Xe_VersionCheckPGlobal";
 
 enum : int {
-    XE_ERR_XML_LOAD = (int)0x83b03001,
-    XE_ERR_SERVER = (int)0x83b03026,
-    XE_ERR_ENDING = (int)0x83b03027,
-    XE_ERR_CONFIG = (int)0x83b03046,
+    XE_ERR_XML_LOAD = XE_MSG_XML_LOAD,
+    XE_ERR_SERVER = XE_MSG_SERVER_ERROR_ANSWER,
+    XE_ERR_ENDING = XE_MSG_APPLICATION_ENDS,
+    XE_ERR_CONFIG = XE_MSG_CONFIG_ANALYZE,
 };
 
 bool IsDigit(WCHAR c) {

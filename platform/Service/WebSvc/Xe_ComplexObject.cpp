@@ -5,13 +5,14 @@
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
 #include "XePlatformLib/Xe_WebSvcValues.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 #include <algorithm>
 
 namespace {
 
 const char kSource[] = "Xe_ComplexObject";
-constexpr LONG kNoProperty = (LONG)0x83b01004;
+constexpr LONG kNoProperty = XE_MSG_NO_PROPERTY;
 
 using xe_text::W;
 

@@ -13,17 +13,18 @@
 #include "XeClassLib/Xe_Variable.h"
 #include "XePlatformLib/Xe_WebSvcClient.h"
 #include "XePlatformLib/Xe_WebSvcValues.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 const char kSource[] = "Xe_WebSvcCalls";
-constexpr int kHandOver = (int)0x83b01508;
-constexpr int kConnectorFailed = (int)0x83b01512;
-constexpr int kConnectFailed = (int)0x83b01513;
-constexpr int kSendFailed = (int)0x83b01517;
-constexpr int kLoadFailed = (int)0x83b01519;
-constexpr int kNoMethod = (int)0x83b01522;
-constexpr int kFault = (int)0x83b01524;
+constexpr int kHandOver = XE_MSG_SERVICE_DATA_OBJECT;
+constexpr int kConnectorFailed = XE_MSG_HTTP_CONNECTOR_CREATE;
+constexpr int kConnectFailed = XE_MSG_WSDL_CONNECT;
+constexpr int kSendFailed = XE_MSG_END_MESSAGE;
+constexpr int kLoadFailed = XE_MSG_RESULT_XML_LOAD;
+constexpr int kNoMethod = XE_MSG_NO_WEB_METHOD;
+constexpr int kFault = XE_MSG_SERVICE_FAULT;
 
 namespace soap = xeport::soap;
 

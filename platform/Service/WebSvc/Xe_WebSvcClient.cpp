@@ -11,12 +11,13 @@
 #include "XeClassLib/Xe_SysError.h"
 #include "XeBaseLib/Xe_CodePage.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 const char kSource[] = "Xe_WebSvcClient";
-constexpr int kCreateFailed = (int)0x83b01520;
-constexpr int kLoadFailed = (int)0x83b01509;
+constexpr int kCreateFailed = XE_MSG_WSDL_READER_CREATE;
+constexpr int kLoadFailed = XE_MSG_WSDL_LOAD;
 
 using xeport::ComPtr;
 namespace soap = xeport::soap;

@@ -14,15 +14,16 @@
 #include "XeBaseLib/Xe_TextHelpers.h"
 #include "XeClassLib/Xe_Thread.h"
 #include "XePlatformLib/Xe_WebSvcValues.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr LONG kNotObject = (LONG)0x83b01503;
-constexpr LONG kCreateFailed = (LONG)0x83b01504;
-constexpr LONG kHandOver = (LONG)0x83b01508;
-constexpr LONG kFault = (LONG)0x83b01524;
-constexpr LONG kNoSuchObject = (LONG)0x83b03006;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kNotObject = XE_MSG_NOT_AN_OBJECT;
+constexpr LONG kCreateFailed = XE_MSG_OBJECT_CREATE;
+constexpr LONG kHandOver = XE_MSG_SERVICE_DATA_OBJECT;
+constexpr LONG kFault = XE_MSG_SERVICE_FAULT;
+constexpr LONG kNoSuchObject = XE_MSG_NO_INPUT_DATASET;
 const char kSource[] = "Xe_WebSvcObject";
 
 #define XE_WS_GET(fn) static_cast<Xe_Object::Xe_PropGetter>(&Xe_WebSvcObject::get_##fn)

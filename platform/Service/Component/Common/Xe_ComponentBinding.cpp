@@ -9,6 +9,7 @@
 #include "XePlatformLib/Xe_DatasetComp.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 #include <algorithm>
 
@@ -16,11 +17,11 @@ namespace {
 
 enum : int {
     XE_EVT_CHANGED = 99903,
-    XE_ERR_NO_ID = (int)0x83b01018,
-    XE_ERR_UNCHANGEABLE = (int)0x83b01017,
-    XE_ERR_NO_COLUMN = (int)0x83b01109,
-    XE_ERR_NO_DATASET = (int)0x83b01105,
-    XE_ERR_NO_VARIABLE = (int)0x83b03110,
+    XE_ERR_NO_ID = XE_MSG_EMPTY_COMPONENT_ID,
+    XE_ERR_UNCHANGEABLE = XE_MSG_UNCHANGEABLE,
+    XE_ERR_NO_COLUMN = XE_MSG_NO_COLUMN,
+    XE_ERR_NO_DATASET = XE_MSG_NO_DATASET,
+    XE_ERR_NO_VARIABLE = XE_MSG_NO_VARIABLE,
     XE_ROW_SUBTOTAL = 16,
 };
 

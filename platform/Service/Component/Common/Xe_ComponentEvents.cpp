@@ -11,6 +11,7 @@
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
@@ -21,10 +22,10 @@ enum : int {
     XE_EVT_MOUSEOVER = 99931,
     XE_EVT_MOUSEOUT = 99932,
     XE_EVT_RBUTTONUP = 99933,
-    XE_ERR_NO_ID = (int)0x83b01018,
-    XE_ERR_NO_EVENT = (int)0x83b01005,
-    XE_ERR_EVENT_FAILED = (int)0x83b03049,
-    XE_ERR_NOT_READY = (int)0x13b04008,
+    XE_ERR_NO_ID = XE_MSG_EMPTY_COMPONENT_ID,
+    XE_ERR_NO_EVENT = XE_MSG_NO_EVENT,
+    XE_ERR_EVENT_FAILED = XE_MSG_EVENT_FAILED,
+    XE_ERR_NOT_READY = XE_MSG_WARN_NOT_READY,
 };
 
 const char kSource[] = "Service\\Component\\Common\\Xe_ComponentEvents";

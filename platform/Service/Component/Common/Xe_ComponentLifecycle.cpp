@@ -10,11 +10,12 @@
 #include "XePlatformLib/Xe_Container.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "XeClassLib/Xe_XmlDOM.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 enum : int {
-    XE_COMP_ERR_EMPTY_ID = (int)0x83b01018,
-    XE_COMP_ERR_DESTROY = (int)0x83b01022,
+    XE_COMP_ERR_EMPTY_ID = XE_MSG_EMPTY_COMPONENT_ID,
+    XE_COMP_ERR_DESTROY = XE_MSG_DESTROY_COMPONENT,
 };
 const RECT kEmptyRect = {0, 0, 0, 0};
 } // namespace

@@ -5,11 +5,12 @@
 
 #include "XePlatformLib/Xe_Component.h"
 #include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 enum : int {
-    XE_COMP_ERR_ARGUMENT = (int)0x83b01008,
-    XE_COMP_WARN_NEGATIVE = 0x13b0400b,
+    XE_COMP_ERR_ARGUMENT = XE_MSG_BAD_ARGUMENT,
+    XE_COMP_WARN_NEGATIVE = XE_MSG_WARN_NEGATIVE,
 };
 
 // Coordinates wrap as 32-bit ones do: a document's numbers can be anything.

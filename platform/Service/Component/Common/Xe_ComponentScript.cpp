@@ -12,6 +12,7 @@
 #include "XeClassLib/Xe_MessageList.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 #define G(x) static_cast<Xe_Object::Xe_PropGetter>(&Xe_Component::x)
 #define S(x) static_cast<Xe_Object::Xe_PropSetter>(&Xe_Component::x)
@@ -20,10 +21,10 @@
 namespace {
 
 enum : int {
-    XE_COMP_ERR_NO_PROPERTY = (int)0x83b01004,
-    XE_COMP_ERR_ARGUMENT = (int)0x83b01008,
-    XE_COMP_ERR_SAVE_CONTENTS = (int)0x83b03053,
-    XE_COMP_ERR_FONT_ARGUMENT = (int)0x83b03055,
+    XE_COMP_ERR_NO_PROPERTY = XE_MSG_NO_PROPERTY,
+    XE_COMP_ERR_ARGUMENT = XE_MSG_BAD_ARGUMENT,
+    XE_COMP_ERR_SAVE_CONTENTS = XE_MSG_FORM_SAVE,
+    XE_COMP_ERR_FONT_ARGUMENT = XE_MSG_FONT_ARGUMENT,
 };
 
 // Rows in declaration order; sorted in place on first use.

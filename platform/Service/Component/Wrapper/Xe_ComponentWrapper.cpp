@@ -13,14 +13,15 @@
 #include "XeBaseLib/Xe_FoldHash.h"
 #include "XeClassLib/Xe_MessageList.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 enum : int {
-    XE_COMP_ERR_NO_LIBRARY = (int)0x83b01014,
-    XE_COMP_ERR_NO_OBJECT = (int)0x83b03009,
-    XE_COMP_ERR_NOT_FOUND = (int)0x83b01010,
-    XE_COMP_ERR_EMPTY_OBJECT = (int)0x83b03044,
+    XE_COMP_ERR_NO_LIBRARY = XE_MSG_NO_COMPONENT_LIBRARY,
+    XE_COMP_ERR_NO_OBJECT = XE_MSG_CREATE_FRAME_OBJECT,
+    XE_COMP_ERR_NOT_FOUND = XE_MSG_NO_COMPONENT,
+    XE_COMP_ERR_EMPTY_OBJECT = XE_MSG_EMPTY_OBJECT,
 };
 
 LONG Report(Xe_Container* container, int code, const Xe_WString& argument) {

@@ -13,6 +13,7 @@
 #include "XePlatformLib/Xe_ProtocolAdp.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XeClassLib/Xe_XmlDOM.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 #define G(x) static_cast<Xe_Object::Xe_PropGetter>(&Xe_ProtocolAdp::x)
 #define S(x) static_cast<Xe_Object::Xe_PropSetter>(&Xe_ProtocolAdp::x)
@@ -20,20 +21,20 @@
 namespace {
 
 const char kSource[] = "Service\\Component\\Wrapper\\Xe_ProtocolAdpWrap";
-const int kErrNoRecord = (int)0x83b01014;
-const int kErrLoaded = (int)0x83b01015;
-const int kErrIdExists = (int)0x83b01016;
-const int kErrNoObject = (int)0x83b03009;
-const int kErrNoProtocol = (int)0x83b03001;
-const int kErrCreate = (int)0x83b03035;
-const int kErrInit = (int)0x83b0303c;
-const int kWarnCreate = (int)0x13b04003;
-const int kErrDefault = (int)0x83b03045;
-const int kErrUnknownId = (int)0x83b0101a;
-const int kErrNoComponent = (int)0x83b01010;
-const int kErrDestroy = (int)0x83b01022;
-const int kErrNoContainer = (int)0x83b01009;
-const int kErrMemory = (int)0x81000112;
+const int kErrNoRecord = XE_MSG_NO_COMPONENT_LIBRARY;
+const int kErrLoaded = XE_MSG_COMPONENT_LIBRARY_LOADED;
+const int kErrIdExists = XE_MSG_COMPONENT_ID_EXISTS;
+const int kErrNoObject = XE_MSG_CREATE_FRAME_OBJECT;
+const int kErrNoProtocol = XE_MSG_XML_LOAD;
+const int kErrCreate = XE_MSG_ADAPTER_CREATE;
+const int kErrInit = XE_MSG_ADAPTER_INIT;
+const int kWarnCreate = XE_MSG_WARN_CREATE_ADAPTER;
+const int kErrDefault = XE_MSG_DEFAULT_ADAPTER_CREATE;
+const int kErrUnknownId = XE_MSG_NO_ADAPTER;
+const int kErrNoComponent = XE_MSG_NO_COMPONENT;
+const int kErrDestroy = XE_MSG_DESTROY_COMPONENT;
+const int kErrNoContainer = XE_MSG_NO_CONTAINER;
+const int kErrMemory = XE_MSG_MEMORY_FAILURE;
 
 _EXPR_OBJPROP_INFO s_props[] = {
     {u"Name", G(get_Name), S(set_Name), -1, 0, 0, 1, u"", u"", 0, u"Name Property", 1},
