@@ -23,10 +23,6 @@ enum : int {
     COLTYPE_BINARY = 9,
 };
 
-bool HasColumns(const Xe_Dataset* dataset) {
-    return dataset && dataset->GetColCount() > 0;
-}
-
 // 1 when the column of the name holds binary values, which never compare equal.
 bool IsBinaryColumn(const Xe_Dataset* dataset, const Xe_WString& colId) {
     if (!dataset || colId.IsEmpty()) return false;

@@ -125,13 +125,15 @@ TEST(SlabArena, ItemBuffersTakeNoTerminator) {
 
         // Through the pools' Free, as lists and strings let go of them.
         Xe_BufferPool::FreeBuffer(items);
-        if (kPoisons && length && length % 8 == 0)
+        if (kPoisons && length && length % 8 == 0) {
             EXPECT_TRUE(Poisoned(items->data() + length - 1));
+        }
         EXPECT_FALSE(Poisoned(text));
         EXPECT_EQ(text->nRefs, 1);
         Xe_BufferPool::FreeBuffer(text);
-        if (kPoisons && withTerminator % 8 == 0)
+        if (kPoisons && withTerminator % 8 == 0) {
             EXPECT_TRUE(Poisoned(text->data() + withTerminator - 1));
+        }
         EXPECT_FALSE(Poisoned(last));
         EXPECT_EQ(last->nRefs, 1);
         Xe_BufferPool::FreeBuffer(last);

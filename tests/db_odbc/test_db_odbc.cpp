@@ -205,7 +205,9 @@ TEST_P(OdbcAdapter, TransactionsRunsAndAffectedRows) {
     EXPECT_EQ(XE_DBERR_EXECUTE, Sql(u"insert into emp (id, name) values (:k, :nm)", nullptr,
                                     u"in", -1));
     // The server ends a transaction at its first failure: what ran before it goes.
-    if (Pg()) ASSERT_EQ(0, db->Rollback());
+    if (Pg()) {
+        ASSERT_EQ(0, db->Rollback());
+    }
     EXPECT_EQ(Pg() ? u"0" : u"1", Scalar(u"select count(*) from emp where id = 20"));
     EXPECT_EQ(u"0", Scalar(u"select count(*) from emp where id = 21"));
     Xe_Dataset ok = DbTable({{u"k", XE_COL_INT}, {u"nm", XE_COL_STRING}},
@@ -281,7 +283,9 @@ TEST_P(OdbcAdapter, ResultLayout) {
         ASSERT_NE(nullptr, c);
         EXPECT_EQ(std::u16string(want[k].name), Str(c->GetId())) << k;
         EXPECT_EQ(want[k].type, c->GetType()) << k;
-        if (want[k].size >= 0) EXPECT_EQ(want[k].size, c->GetSize()) << k;
+        if (want[k].size >= 0) {
+            EXPECT_EQ(want[k].size, c->GetSize()) << k;
+        }
     }
     EXPECT_EQ(u"2", Str(ds->GetColumnNN(0, ds->GetColIndex(Pg() ? u"i_4" : u"i_5")).ToString()));
 }

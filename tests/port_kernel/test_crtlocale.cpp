@@ -218,7 +218,9 @@ TEST_F(CrtLocale, ThePrintableClassIsUnicodesInEveryLocale) {
         {0xD800, false}, {0xDC00, false}, {0xE000, false}, {0x0378, false},
     };
     for (unsigned int lcid : {0u, 1042u}) {
-        if (lcid) ASSERT_TRUE(xeport::CrtSetLocale(lcid, 949, nullptr));
+        if (lcid) {
+            ASSERT_TRUE(xeport::CrtSetLocale(lcid, 949, nullptr));
+        }
         for (const Case& c : cases)
             EXPECT_EQ(c.printable, xeport::CrtIsPrintW(c.c)) << std::hex << (int)c.c << " " << lcid;
     }

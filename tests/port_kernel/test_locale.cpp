@@ -326,7 +326,9 @@ TEST(LocaleInfo, LocalesOfTheSystemsTablesAnswerFromIcu) {
         EXPECT_TRUE(xeport::LocaleHasTable(c.lcid));
         EXPECT_EQ(c.codePage, Info(c.lcid, LOCALE_IDEFAULTANSICODEPAGE));
         EXPECT_EQ(c.decimal, Info(c.lcid, LOCALE_SDECIMAL));
-        if (c.thousand) EXPECT_EQ(c.thousand, Info(c.lcid, LOCALE_STHOUSAND));
+        if (c.thousand) {
+            EXPECT_EQ(c.thousand, Info(c.lcid, LOCALE_STHOUSAND));
+        }
         EXPECT_EQ(u"3;0", Info(c.lcid, LOCALE_SGROUPING));
         for (LCTYPE t = LOCALE_SDAYNAME1; t <= LOCALE_SABBREVMONTHNAME12; ++t)
             EXPECT_NE(u"", Info(c.lcid, t)) << t;

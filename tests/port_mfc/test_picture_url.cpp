@@ -106,7 +106,9 @@ TEST(PictureUrl, ReadsThroughRedirectsAndRefusesWhatItMust) {
         SCOPED_TRACE(c.path);
         std::vector<BYTE> bytes;
         EXPECT_EQ(Read(server.Url(c.path), bytes, c.limit), c.expected);
-        if (c.expected == S_OK) EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kGif);
+        if (c.expected == S_OK) {
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kGif);
+        }
     }
     // The loop was followed five times after the first request, then given up.
     size_t loops = 0;
